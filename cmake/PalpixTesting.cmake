@@ -1,0 +1,51 @@
+# Helpers that add palpix tests to CTest, the one entry for every test.
+find_package(GTest REQUIRED)
+
+set(PALPIX_WITH_DISPLAY "${PROJECT_SOURCE_DIR}/tests/support/with-display")
+set(PALPIX_JUNIT_LAUNCHER "/usr/share/java/junit-platform-console-standalone.jar" CACHE FILEPATH
+    "JUnit 5 console launcher (Debian package junit5)")
+
+# palpix_add_gtest(name SOURCES src... [LIBRARIES lib...] [DISPLAY] [PRIVATE_DISPLAY]
+#                  [ENVIRONMENT VAR=value...] [LABELS label...])
+# One GoogleTest binary as one CTest test. DISPLAY runs it with an X display
+# (DISPLAY, or a private Xvfb when there is none); PRIVATE_DISPLAY always on a private one.
+function(palpix_add_gtest name)
+  cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock palpix::warnings)
+  if(NOT "GTest::gtest_main" IN_LIST arg_LIBRARIES AND NOT "palpix::jvm_test_main" IN_LIST arg_LIBRARIES)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set(command $<TARGET_FILE:${name}>)
+  if(arg_PRIVATE_DISPLAY)
+    set(command "${PALPIX_WITH_DISPLAY}" --private ${command})
+  elseif(arg_DISPLAY)
+    set(command "${PALPIX_WITH_DISPLAY}" ${command})
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
+  set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT 600)
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# palpix_add_junit_test(name TEST_JAR jar-target CLASSPATH path... [DISPLAY] [PRIVATE_DISPLAY]
+#                       [JVM_ARGS arg...] [LABELS label...])
+# The JUnit 5 tests in one jar as one CTest test. --fail-if-no-tests keeps a jar in
+# which the launcher finds nothing from passing silently.
+function(palpix_add_junit_test name)
+  cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "TEST_JAR" "CLASSPATH;JVM_ARGS;LABELS" ${ARGN})
+  get_target_property(test_jar ${arg_TEST_JAR} JAR_FILE)
+  list(PREPEND arg_CLASSPATH "${test_jar}")
+  list(JOIN arg_CLASSPATH ":" classpath)
+  set(command "${Java_JAVA_EXECUTABLE}" ${arg_JVM_ARGS}
+      -jar "${PALPIX_JUNIT_LAUNCHER}" --disable-banner --details=tree --fail-if-no-tests
+      --class-path "${classpath}" --scan-class-path "${test_jar}")
+  if(arg_PRIVATE_DISPLAY)
+    set(command "${PALPIX_WITH_DISPLAY}" --private ${command})
+  elseif(arg_DISPLAY)
+    set(command "${PALPIX_WITH_DISPLAY}" ${command})
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
+  set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT 900)
+endfunction()

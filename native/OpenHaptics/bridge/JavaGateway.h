@@ -1,0 +1,50 @@
+// The library's whole contact with the Java host: the bound host contract, the
+// host object's monitor, and commands in and reports out as Messages.
+//
+// Every function runs on the thread that called the host's init, with that call's
+// JNI environment. None returns an error: each succeeds or ends the process with
+// status -1 after a line on standard error.
+#pragma once
+
+#include "bridge/Message.h"
+
+#include <jni.h>
+
+struct JavaBindings {
+    JNIEnv *env = nullptr;     // of the init call; valid on its thread only
+    jobject host = nullptr;    // the HapticDevice; a local reference of the init call
+    jobject listener = nullptr; // its hapticListener, read once at binding; local reference
+    jfieldID initFailedFieldID = nullptr;
+    jfieldID initDoneFieldID = nullptr;
+    jfieldID disposeFieldID = nullptr;
+    jfieldID messageReadyFieldID = nullptr;
+    jfieldID commandFieldID = nullptr;
+    jfieldID argsFieldID = nullptr;
+    jfieldID IDFieldID = nullptr;
+    jmethodID notifyMethodID = nullptr;
+    jmethodID addMessageMethodID = nullptr;
+};
+
+// Written only by bindJava; read by the gateway and the driver.
+extern JavaBindings javaBindings;
+
+// Resolves the host contract on `host`, afresh for each init call.
+void bindJava(JNIEnv *env, jobject host);
+
+void enterHostMonitor();
+void exitHostMonitor();
+
+// Wakes one thread waiting on the host object; the caller holds its monitor.
+void notifyHost();
+
+// Takes the pending command into `message`, clears messageReady and notifies.
+// The caller holds the monitor and has just read messageReady as set. Texts longer
+// than the record holds are cut at a character boundary.
+void readIncomingMessage(Message &message);
+
+// Delivers a report to the host's listener; the MessageSink of the scene.
+void sendMessage(const Message *message);
+
+// Reads a host flag: set only when the field holds JNI_TRUE.
+bool readHostFlag(jfieldID field);
+void writeHostFlag(jfieldID field, bool value);

@@ -1,0 +1,35 @@
+// The scene interface through which the frame loop drives what is seen and felt.
+#pragma once
+
+#include "bridge/Message.h"
+
+#include <cstdint>
+
+namespace palpix {
+
+// Every operation runs on the thread that called the host's init (the client thread).
+class HapticScene {
+public:
+    virtual ~HapticScene();
+
+    // Stores the window size; changes nothing that is drawn or felt.
+    virtual void resize(int width, int height);
+
+    // Opens the device and the haptic context; false when the device did not open.
+    virtual bool initHaptics() = 0;
+    // One-time OpenGL state; the window's context must be current.
+    virtual void initGraphics() = 0;
+    // Acts on a command from the host; the result goes to the same frame's render.
+    virtual int processMessage(const Message *message) = 0;
+    virtual void beginHapticFrame() = 0;
+    virtual void endHapticFrame() = 0;
+    virtual void preRender() = 0;
+    virtual void render(int messageResult, int eventResult) = 0;
+    // Dispatches haptic events; the result goes to the next frame's render.
+    virtual int checkEvents() = 0;
+
+    std::int32_t width = 0;  // [px] last given to resize
+    std::int32_t height = 0; // [px]
+};
+
+} // namespace palpix

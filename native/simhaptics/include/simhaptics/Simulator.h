@@ -1,0 +1,44 @@
+// Test- and tool-facing controls of the simulated device. Not part of the toolkit
+// interface (HD/hd.h, HL/hl.h): the haptics library never includes this header.
+#pragma once
+
+#include <HL/hl.h>
+
+#include <string>
+
+namespace simhaptics {
+
+// How the simulated device behaves. Read from the PALPIX_SIM_* environment at
+// hdInitDevice unless a test has called useSettings first.
+struct Settings {
+    bool deviceAbsent = false; // PALPIX_SIM_DEVICE=absent: hdInitDevice fails silently
+    std::string pathFile;      // PALPIX_SIM_PATH: stylus path; empty for the built-in path
+    std::string traceFile;     // PALPIX_SIM_TRACE: journal; empty for none
+    int frameClockSteps = 0;   // PALPIX_SIM_CLOCK=frame:MS: 1 ms steps run per hlBeginFrame;
+                               // 0 runs a real-time servo thread at 1 kHz
+};
+
+// Settings for the next hdInitDevice, in place of the environment.
+void useSettings(const Settings &settings);
+
+// Ends the simulation: stops the servo thread, closes the device and its contexts,
+// forgets shapes, callbacks and queued events, and goes back to reading the
+// environment. Lets one test process open the device again.
+void shutdown();
+
+// Queues an event as if the servo loop had raised it; it is delivered by the next
+// hlCheckEvents, and during its callbacks HL_DEVICE_POSITION reads `viewPosition`.
+void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
+
+// What the last hlEndShape of a shape captured.
+struct SurfaceInfo {
+    HLuint shape = 0;
+    double coverage = 0; // fraction of the viewport covered by the shape
+    double zMin = 0;     // lowest and highest front-surface z [view units]
+    double zMax = 0;
+};
+
+// False when the shape has no surface (never specified, or not in the last frame).
+bool lastSurface(HLuint shape, SurfaceInfo *info);
+
+} // namespace simhaptics
