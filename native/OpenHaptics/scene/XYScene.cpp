@@ -1,1 +1,115 @@
-// placeholder
+#include "scene/XYScene.h"
+
+#include <GL/glut.h>
+#include <HD/hd.h>
+
+#include <cstring>
+
+namespace palpix {
+
+namespace {
+
+// The box from -1 to 1 on every axis is both the graphics view volume and the
+// haptic touch workspace, so what is seen is where it is felt.
+constexpr double kViewLeft = -1.0;
+constexpr double kViewRight = 1.0;
+constexpr double kViewBottom = -1.0;
+constexpr double kViewTop = 1.0;
+constexpr double kViewNear = -1.0;
+constexpr double kViewFar = 1.0;
+
+constexpr GLfloat kAmberRed = 1.0f;
+constexpr GLfloat kAmberGreen = 200 / 255.f;
+constexpr GLfloat kAmberBlue = 0.0f;
+
+constexpr GLdouble kSphereRadius = 0.5; // [view units]
+constexpr GLint kSphereSlices = 64;
+constexpr GLint kSphereStacks = 64;
+constexpr GLfloat kSquareHalfSide = 0.5f; // [view units], in the plane z = 0
+
+constexpr char kChangeCommand[] = "change";
+constexpr char kCircleArgs[] = "circle";
+constexpr char kSquareArgs[] = "square";
+
+// Equal as terminated texts, reading no further than the field holds.
+template <std::size_t N>
+bool fieldEquals(const char (&field)[N], const char *text) {
+    return std::strncmp(field, text, N) == 0;
+}
+
+void drawSquare() {
+    glBegin(GL_POLYGON); // counter-clockwise seen from +z
+    glVertex3f(-kSquareHalfSide, -kSquareHalfSide, 0.0f);
+    glVertex3f(kSquareHalfSide, -kSquareHalfSide, 0.0f);
+    glVertex3f(kSquareHalfSide, kSquareHalfSide, 0.0f);
+    glVertex3f(-kSquareHalfSide, kSquareHalfSide, 0.0f);
+    glEnd();
+}
+
+} // namespace
+
+XYScene::XYScene(MessageSink messageSink) : sink(messageSink) {}
+
+bool XYScene::initHaptics() {
+    HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
+    if (hdGetError().errorCode != HD_SUCCESS) return false;
+
+    hlMakeCurrent(hlCreateContext(device));
+    shapeId = hlGenShapes(1);
+
+    hlMatrixMode(HL_TOUCHWORKSPACE);
+    hlLoadIdentity();
+    hlOrtho(kViewLeft, kViewRight, kViewBottom, kViewTop, kViewNear, kViewFar);
+
+    // Last, so that no report can come before the scene is ready to be felt.
+    hlAddEventCallback(HL_EVENT_TOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD, touchCallback, this);
+    hlAddEventCallback(HL_EVENT_UNTOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD, touchCallback, this);
+    hlAddEventCallback(HL_EVENT_MOTION, HL_OBJECT_ANY, HL_CLIENT_THREAD, motionCallback, this);
+    return true;
+}
+
+void XYScene::initGraphics() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(kViewLeft, kViewRight, kViewBottom, kViewTop, kViewNear, kViewFar);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+}
+
+int XYScene::processMessage(const Message *message) {
+    if (fieldEquals(message->command, kChangeCommand)) {
+        if (fieldEquals(message->args, kCircleArgs)) {
+            circleSelected = 1;
+        } else if (fieldEquals(message->args, kSquareArgs)) {
+            circleSelected = 0;
+        }
+    }
+    return 0;
+}
+
+void XYScene::beginHapticFrame() { hlBeginFrame(); }
+
+void XYScene::endHapticFrame() { hlEndFrame(); }
+
+void XYScene::preRender() {}
+
+void XYScene::render(int /*messageResult*/, int /*eventResult*/) {
+    // Both buffers start empty, so the surface the toolkit reads back is this frame's shape alone.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(kAmberRed, kAmberGreen, kAmberBlue);
+    hlBeginShape(HL_SHAPE_DEPTH_BUFFER, shapeId);
+    if (circleSelected != 0) {
+        glutSolidSphere(kSphereRadius, kSphereSlices, kSphereStacks);
+    } else {
+        drawSquare();
+    }
+    hlEndShape();
+}
+
+int XYScene::checkEvents() {
+    hlCheckEvents();
+    return 0;
+}
+
+} // namespace palpix
