@@ -1,0 +1,47 @@
+#include "EmbeddedJvm.h"
+
+#include "JniCheckWatch.h"
+#include "JvmTestMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace palpix::test {
+namespace {
+
+// Written once by EmbeddedJvm::SetUp on the main thread, before any test runs.
+JavaVM *vm = nullptr;
+JNIEnv *mainEnv = nullptr;
+
+} // namespace
+
+JNIEnv *jniEnv() { return mainEnv; }
+JavaVM *javaVm() { return vm; }
+
+EmbeddedJvm::EmbeddedJvm(std::string classPath) : classPath_(std::move(classPath)) {}
+
+void EmbeddedJvm::SetUp() {
+    std::string classPathOption = "-Djava.class.path=" + classPath_;
+    JavaVMOption options[] = {
+        {const_cast<char *>(classPathOption.c_str()), nullptr},
+        {const_cast<char *>("-Xcheck:jni"), nullptr},
+        {const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&JniCheckWatch::vmPrint)},
+    };
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_10;
+    args.nOptions = static_cast<jint>(sizeof options / sizeof options[0]);
+    args.options = options;
+    args.ignoreUnrecognized = JNI_FALSE;
+    void *env = nullptr;
+    jint status = JNI_CreateJavaVM(&vm, &env, &args);
+    if (status != JNI_OK) {
+        // Nothing can run without the VM.
+        std::fprintf(stderr, "could not create the Java VM (status %d)\n",
+                     static_cast<int>(status));
+        std::exit(EXIT_FAILURE);
+    }
+    mainEnv = static_cast<JNIEnv *>(env);
+}
+
+} // namespace palpix::test

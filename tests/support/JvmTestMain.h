@@ -1,0 +1,43 @@
+// GoogleTest on an embedded Java VM.
+//
+// Usage: link the test binary with palpix::jvm_test_main (it brings main()) and name
+// the jars the VM needs:
+//     palpix_add_gtest(my_test SOURCES my_test.cpp LIBRARIES palpix::jvm_test_main ...)
+//     palpix_jvm_class_path(my_test palpix_host my_test_jar)
+// Before the first test, one VM is created with -Xcheck:jni and that class path, and
+// death tests run in the "threadsafe" style (a fresh process and VM per death test).
+// Tests reach the VM through jniEnv() on the main thread, or javaVm() to attach
+// threads of their own.
+//
+// -Xcheck:jni reports through the VM's console output, which this main routes through
+// a hook: a "WARNING in native method" or "FATAL ERROR in native method" fails the
+// test during which it was printed (or the whole run, when printed outside a test). In
+// a death-test child the warning is written to standard error and the child ends at
+// once with status kJniCheckStatus, so that the death test's exit check fails.
+#pragma once
+
+#include <jni.h>
+
+namespace palpix::test {
+
+// Status of a death-test child that got a -Xcheck:jni report.
+constexpr int kJniCheckStatus = 97;
+
+// The environment of the main thread, which created the VM.
+JNIEnv *jniEnv();
+JavaVM *javaVm();
+
+// A local frame for the references a test makes on the main thread, which never
+// returns to Java and so never frees them on its own.
+class LocalFrame {
+public:
+    explicit LocalFrame(jint capacity = kDefaultCapacity);
+    ~LocalFrame();
+    LocalFrame(const LocalFrame &) = delete;
+    LocalFrame &operator=(const LocalFrame &) = delete;
+
+private:
+    static constexpr jint kDefaultCapacity = 64;
+};
+
+} // namespace palpix::test
