@@ -1,0 +1,59 @@
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstddef>
+
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *pointer, std::size_t size);
+void *__libc_memalign(std::size_t alignment, std::size_t size);
+}
+
+namespace {
+
+// Per thread, so that the renderer's and the toolkit's own threads never count.
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+void *counted(void *pointer) {
+    if (counting) ++allocations;
+    return pointer;
+}
+
+} // namespace
+
+extern "C" {
+
+void *malloc(std::size_t size) { return counted(__libc_malloc(size)); }
+void *calloc(std::size_t count, std::size_t size) { return counted(__libc_calloc(count, size)); }
+void *realloc(void *pointer, std::size_t size) { return counted(__libc_realloc(pointer, size)); }
+void *memalign(std::size_t alignment, std::size_t size) {
+    return counted(__libc_memalign(alignment, size));
+}
+void *aligned_alloc(std::size_t alignment, std::size_t size) {
+    return counted(__libc_memalign(alignment, size));
+}
+int posix_memalign(void **out, std::size_t alignment, std::size_t size) {
+    *out = counted(__libc_memalign(alignment, size));
+    return *out != nullptr || size == 0 ? 0 : ENOMEM;
+}
+
+} // extern "C"
+
+namespace palpix::test {
+
+AllocationCounter::AllocationCounter() {
+    allocations = 0;
+    counting = true;
+}
+
+AllocationCounter::~AllocationCounter() { counting = false; }
+
+long AllocationCounter::count() const { return allocations; }
+
+AllocationCounter::Pause::Pause() : wasCounting(counting) { counting = false; }
+
+AllocationCounter::Pause::~Pause() { counting = wasCounting; }
+
+} // namespace palpix::test

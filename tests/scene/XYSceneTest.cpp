@@ -1,0 +1,223 @@
+// The XY scene against a real window and the simulated device: what is drawn, what
+// is felt, which commands switch the shape, and which toolkit calls it makes.
+#include "SceneTest.h"
+#include "TestWindow.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <memory>
+
+namespace palpix::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+enum class Shape { Sphere, Square };
+
+const std::vector<std::uint8_t> kAmber = {255, 200, 0};
+const std::vector<std::uint8_t> kBlack = {0, 0, 0};
+
+// A point inside the square but outside the sphere, and one outside both [view units].
+constexpr double kSquareCorner = 0.45;
+constexpr double kOutside = 0.9;
+
+void expectSurfaceOf(Shape shape, const simhaptics::SurfaceInfo &info) {
+    if (shape == Shape::Sphere) {
+        EXPECT_NEAR(info.coverage, kSphereCoverage, kCoverageTolerance);
+        EXPECT_NEAR(info.zMax, 0.5, 0.01);
+    } else {
+        EXPECT_NEAR(info.coverage, kSquareCoverage, kCoverageTolerance);
+        EXPECT_NEAR(info.zMin, 0.0, 1e-3);
+        EXPECT_NEAR(info.zMax, 0.0, 1e-3);
+    }
+}
+
+// The picture of each shape: amber at the centre, black far out, and the square's
+// corner amber only for the square.
+void expectPixelsOf(Shape shape) {
+    EXPECT_EQ(TestWindow::pixelAt(0, 0), kAmber);
+    EXPECT_EQ(TestWindow::pixelAt(kOutside, kOutside), kBlack);
+    EXPECT_EQ(TestWindow::pixelAt(-kOutside, -kOutside), kBlack);
+    EXPECT_EQ(TestWindow::pixelAt(kSquareCorner, -kSquareCorner),
+              shape == Shape::Square ? kAmber : kBlack);
+}
+
+class XYSceneTest : public SceneTest {};
+
+TEST_F(XYSceneTest, ChangeSwitchesTheShapeSeenAndFeltInTheFrameThatTakesIt) {
+    ASSERT_TRUE(start());
+    struct Step {
+        const char *args; // nullptr: a frame without a command
+        Shape shape;
+    };
+    const Step steps[] = {
+        {nullptr, Shape::Sphere}, {"square", Shape::Square}, {nullptr, Shape::Square},
+        {"square", Shape::Square}, {"circle", Shape::Sphere}, {"circle", Shape::Sphere},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.args ? step.args : "(no command)");
+        if (step.args) {
+            const Message message = commandMessage("change", step.args, 1);
+            frame(&message);
+        } else {
+            frame();
+        }
+        expectSurfaceOf(step.shape, surface());
+        expectPixelsOf(step.shape);
+    }
+}
+
+TEST_F(XYSceneTest, OnlyExactChangeCommandsSwitchAndEveryResultIsZero) {
+    ASSERT_TRUE(start());
+    struct Case {
+        const char *command;
+        const char *args;
+        std::int32_t id;
+        bool switches; // to the named shape; otherwise the shape stays
+    };
+    const Case cases[] = {
+        {"change", "square", 0, true},   {"change", "circle", 0, true},
+        {"change", "square", -7, true},  {"change", "circle", INT_MIN, true},
+        {"change", "Square", 0, false},  {"change", "CIRCLE", 0, false},
+        {"change", "square ", 0, false}, {"change", "circle ", 0, false},
+        {"change", " square", 0, false}, {"change", "", 0, false},
+        {"change", "squares", 0, false}, {"change", "triangle", 0, false},
+        {"Change", "square", 0, false},  {"CHANGE", "circle", 0, false},
+        {"change ", "square", 0, false}, {"changes", "circle", 0, false},
+        {"chang", "square", 0, false},   {"", "square", 0, false},
+        {"touch", "circle", INT_MAX, false},
+    };
+    for (const Shape before : {Shape::Sphere, Shape::Square}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(::testing::Message() << "\"" << c.command << "\" \"" << c.args
+                                              << "\" ID " << c.id << " from "
+                                              << (before == Shape::Sphere ? "sphere" : "square"));
+            const Message select =
+                commandMessage("change", before == Shape::Sphere ? "circle" : "square", 0);
+            frame(&select);
+            const Message message = commandMessage(c.command, c.args, c.id);
+            frame(&message); // checks the result is 0
+            Shape expected = before;
+            if (c.switches) {
+                expected = std::string(c.args) == "square" ? Shape::Square : Shape::Sphere;
+            }
+            expectSurfaceOf(expected, surface());
+        }
+    }
+}
+
+TEST_F(XYSceneTest, RenderDrawsTheSameWhateverItsArguments) {
+    ASSERT_TRUE(start());
+    const std::array<std::pair<int, int>, 4> arguments = {
+        {{1, 0}, {0, -1}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}}};
+    for (const char *shape : {"circle", "square"}) {
+        const Message select = commandMessage("change", shape, 0);
+        frame(&select);
+        const auto picture = TestWindow::readBackBuffer();
+        const auto felt = surface();
+        for (const auto &[messageResult, eventResult] : arguments) {
+            SCOPED_TRACE(::testing::Message() << shape << " " << messageResult << " "
+                                              << eventResult);
+            frame(nullptr, messageResult, eventResult);
+            EXPECT_TRUE(TestWindow::readBackBuffer() == picture) << "the picture changed";
+            const auto now = surface();
+            EXPECT_EQ(now.coverage, felt.coverage);
+            EXPECT_EQ(now.zMin, felt.zMin);
+            EXPECT_EQ(now.zMax, felt.zMax);
+        }
+    }
+}
+
+TEST_F(XYSceneTest, ResizeStoresTheSizeAndChangesNothingDrawnOrFelt) {
+    ASSERT_TRUE(start());
+    frame();
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    ASSERT_EQ(viewport, (std::array<GLint, 4>{0, 0, TestWindow::kSize, TestWindow::kSize}));
+    const auto picture = TestWindow::readBackBuffer();
+    const auto felt = surface();
+
+    const std::pair<int, int> sizes[] = {{0, 0}, {1, 1}, {640, 480}, {3, 5000}};
+    for (const auto &[width, height] : sizes) {
+        SCOPED_TRACE(::testing::Message() << width << "x" << height);
+        scene.resize(width, height);
+        EXPECT_EQ(scene.width, width);
+        EXPECT_EQ(scene.height, height);
+        std::array<GLint, 4> after{};
+        glGetIntegerv(GL_VIEWPORT, after.data());
+        EXPECT_EQ(after, viewport);
+        frame();
+        EXPECT_TRUE(TestWindow::readBackBuffer() == picture) << "the picture changed";
+        EXPECT_EQ(surface().coverage, felt.coverage);
+    }
+}
+
+TEST_F(XYSceneTest, StartJournalsTheDeviceContextWorkspaceAndReportsInOrder) {
+    ASSERT_TRUE(start());
+    EXPECT_NE(scene.shapeId, 0u);
+    std::vector<std::string> calls;
+    for (const std::string &line : journal()) calls.push_back(line.substr(0, line.find(' ')));
+    EXPECT_THAT(calls, ElementsAre("hdInitDevice", "hdGetError", "hlCreateContext",
+                                   "hlMakeCurrent", "hlGenShapes", "hlMatrixMode",
+                                   "hlLoadIdentity", "hlOrtho", "hlAddEventCallback",
+                                   "hlAddEventCallback", "hlAddEventCallback"));
+    const auto lines = journal();
+    ASSERT_EQ(lines.size(), calls.size());
+    EXPECT_THAT(lines[4], HasSubstr(" 1"));
+    EXPECT_THAT(lines[5], HasSubstr("HL_TOUCHWORKSPACE"));
+    EXPECT_EQ(lines[8], "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD");
+    EXPECT_EQ(lines[9], "hlAddEventCallback HL_EVENT_UNTOUCH HL_OBJECT_ANY HL_CLIENT_THREAD");
+    EXPECT_EQ(lines[10], "hlAddEventCallback HL_EVENT_MOTION HL_OBJECT_ANY HL_CLIENT_THREAD");
+}
+
+TEST_F(XYSceneTest, WithoutADeviceStartFailsSilentlyAndInstallsNothing) {
+    simhaptics::Settings absent;
+    absent.deviceAbsent = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const bool started = start(absent);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(started);
+    EXPECT_THAT(out, IsEmpty());
+    EXPECT_THAT(err, IsEmpty());
+    EXPECT_EQ(scene.shapeId, 0u);
+    for (const std::string &line : journal()) {
+        EXPECT_THAT(line, ::testing::Not(StartsWith("hlAddEventCallback")));
+        EXPECT_THAT(line, ::testing::Not(StartsWith("hlCreateContext")));
+    }
+
+    const HLdouble centre[3] = {0, 0, 0};
+    simhaptics::queueEvent(HL_EVENT_TOUCH, 1, centre);
+    simhaptics::queueEvent(HL_EVENT_MOTION, 1, centre);
+    EXPECT_EQ(scene.checkEvents(), 0);
+    EXPECT_THAT(reports, IsEmpty());
+    EXPECT_FALSE(scene.touched);
+}
+
+TEST_F(XYSceneTest, DestroyingAScenePlainOrStartedMakesNoToolkitCall) {
+    auto started = std::make_unique<XYScene>(RecordingSink::record);
+    simhaptics::Settings settings;
+    settings.traceFile = pathInTemp("journal");
+    settings.frameClockSteps = 1;
+    simhaptics::useSettings(settings);
+    ASSERT_TRUE(started->initHaptics());
+    started->initGraphics();
+    auto plain = std::make_unique<XYScene>(RecordingSink::record);
+
+    const auto before = journal();
+    ASSERT_FALSE(before.empty());
+    plain.reset();
+    started.reset();
+    EXPECT_EQ(journal(), before);
+}
+
+} // namespace
+} // namespace palpix::test
