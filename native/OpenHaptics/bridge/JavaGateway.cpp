@@ -1,1 +1,192 @@
-// placeholder
+#include "bridge/JavaGateway.h"
+
+#include "bridge/LocalRef.h"
+#include "bridge/ModifiedUtf8.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+JavaBindings javaBindings;
+
+namespace {
+
+constexpr int kFailureStatus = -1;
+
+// FindClass takes internal names; a field signature takes the descriptor.
+constexpr char kListenerClassName[] = PALPIX_HOST_PACKAGE_PATH "/HapticListener";
+constexpr char kListenerDescriptor[] = "L" PALPIX_HOST_PACKAGE_PATH "/HapticListener;";
+constexpr char kObjectClassName[] = "java/lang/Object";
+constexpr char kBooleanSignature[] = "Z";
+constexpr char kStringSignature[] = "Ljava/lang/String;";
+constexpr char kIntSignature[] = "I";
+constexpr char kNotifySignature[] = "()V";
+constexpr char kAddMessageSignature[] = "(Ljava/lang/String;Ljava/lang/String;I)V";
+
+constexpr char kExceptionLine[] = "Exception occurred!!!";
+constexpr char kListenerCallLine[] = "Could not call hapticListener.send()";
+constexpr char kNotifyCallLine[] = "Could not call notify()";
+constexpr char kMonitorEnterLine[] = "Could not allocate memory for monitor enter";
+constexpr char kMonitorExitLine[] = "Could not release memory for monitor exit ";
+constexpr char kNewStringLine[] = "Could not make a Java string for the message";
+constexpr char kCopyTextLine[] = "Could not copy the host's text";
+
+// A host text is read at most this many UTF-16 units at a time: each unit gives at
+// least one byte, so as many units as the field has bytes always fill it.
+constexpr jsize kMaxUnitsRead = std::max(kCommandSize, kArgsSize);
+constexpr int kMaxBytesPerUnit = 3; // [bytes] modified UTF-8 of one UTF-16 unit
+
+void printLine(const char *text) {
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+[[noreturn]] void fail(const char *line) {
+    printLine(line);
+    std::exit(kFailureStatus);
+}
+
+// The lines of a failed call into Java, then the VM's description of the exception.
+[[noreturn]] void failOnException(const char *line) {
+    printLine(kExceptionLine);
+    printLine(line);
+    javaBindings.env->ExceptionDescribe();
+    std::exit(kFailureStatus);
+}
+
+void failIfException(const char *line) {
+    if (javaBindings.env->ExceptionCheck())
+        failOnException(line);
+}
+
+template <typename T> T required(T result, const char *line) {
+    if (result == nullptr)
+        fail(line);
+    return result;
+}
+
+jfieldID requiredField(jclass hostClass, const char *name, const char *signature,
+                       const char *line) {
+    return required(javaBindings.env->GetFieldID(hostClass, name, signature), line);
+}
+
+// Copies a host string into a record's field: at most size - 1 bytes of modified
+// UTF-8, cut at a character boundary, then a NUL. A null string gives an empty text.
+void copyHostText(jstring text, char *field, int size) {
+    if (text == nullptr) {
+        field[0] = '\0';
+        return;
+    }
+    JNIEnv *env = javaBindings.env;
+    const jsize units = std::min(env->GetStringLength(text), static_cast<jsize>(size));
+    char utf[kMaxBytesPerUnit * kMaxUnitsRead + 1]; // the VM ends it with a NUL
+    env->GetStringUTFRegion(text, 0, units, utf);
+    failIfException(kCopyTextLine);
+    copyModifiedUtf8(field, static_cast<std::size_t>(size), utf, std::strlen(utf));
+}
+
+jstring newJavaString(const char *text) {
+    jstring string = javaBindings.env->NewStringUTF(text);
+    if (string == nullptr) {
+        printLine(kNewStringLine);
+        javaBindings.env->ExceptionDescribe();
+        std::exit(kFailureStatus);
+    }
+    return string;
+}
+
+} // namespace
+
+void bindJava(JNIEnv *env, jobject host) {
+    JavaBindings &b = javaBindings;
+    b.env = env;
+    b.host = host;
+    LocalRef hostClass(env,
+                       required(env->GetObjectClass(host), "Could not find the Haptics class"));
+    LocalRef listenerClass(env, required(env->FindClass(kListenerClassName),
+                                         "Could not find the haptic listener class"));
+    LocalRef objectClass(
+        env, required(env->FindClass(kObjectClassName), "Could not find te Object class"));
+
+    auto hostType = static_cast<jclass>(hostClass.get());
+    b.initFailedFieldID = requiredField(hostType, "initFailed", kBooleanSignature,
+                                        "failed to find the initFailed field id");
+    b.initDoneFieldID =
+        requiredField(hostType, "initDone", kBooleanSignature, "failed to find initDone field id");
+    b.disposeFieldID = requiredField(hostType, "dispose", kBooleanSignature,
+                                     "failed to find the disposeFieldID field id");
+    b.messageReadyFieldID = requiredField(hostType, "messageReady", kBooleanSignature,
+                                          "failed to find the messageReadyFieldID field id");
+    b.commandFieldID = requiredField(hostType, "command", kStringSignature,
+                                     "failed to find the commandFieldID field id");
+    b.argsFieldID = requiredField(hostType, "args", kStringSignature,
+                                  "failed to find the argsFieldID field id");
+    b.IDFieldID =
+        requiredField(hostType, "ID", kIntSignature, "failed to find the IDFieldID field id");
+    // A missing field and a null listener are told alike.
+    constexpr char listenerLine[] = "failed to find hapticListener field id";
+    jfieldID listenerField =
+        requiredField(hostType, "hapticListener", kListenerDescriptor, listenerLine);
+    b.listener = required(env->GetObjectField(host, listenerField), listenerLine);
+    b.notifyMethodID = required(
+        env->GetMethodID(static_cast<jclass>(objectClass.get()), "notify", kNotifySignature),
+        "failed to find the notify method id");
+    b.addMessageMethodID = required(env->GetMethodID(static_cast<jclass>(listenerClass.get()),
+                                                     "addMessage", kAddMessageSignature),
+                                    "failed to find the addMessage method id");
+
+    hostClass.reset();
+    listenerClass.reset();
+    objectClass.reset();
+}
+
+void enterHostMonitor() {
+    if (javaBindings.env->MonitorEnter(javaBindings.host) != JNI_OK)
+        fail(kMonitorEnterLine);
+}
+
+void exitHostMonitor() {
+    if (javaBindings.env->MonitorExit(javaBindings.host) != JNI_OK)
+        fail(kMonitorExitLine);
+}
+
+void notifyHost() {
+    javaBindings.env->CallVoidMethod(javaBindings.host, javaBindings.notifyMethodID);
+    failIfException(kNotifyCallLine);
+}
+
+void readIncomingMessage(Message &message) {
+    const JavaBindings &b = javaBindings;
+    const jint id = b.env->GetIntField(b.host, b.IDFieldID);
+    LocalRef command(b.env, b.env->GetObjectField(b.host, b.commandFieldID));
+    LocalRef args(b.env, b.env->GetObjectField(b.host, b.argsFieldID));
+    copyHostText(static_cast<jstring>(command.get()), message.command, kCommandSize);
+    copyHostText(static_cast<jstring>(args.get()), message.args, kArgsSize);
+    message.ID = id;
+    writeHostFlag(b.messageReadyFieldID, false);
+    command.reset();
+    args.reset();
+    // The host thread waiting for the take wakes once the caller releases the monitor.
+    notifyHost();
+}
+
+void sendMessage(const Message *message) {
+    const JavaBindings &b = javaBindings;
+    LocalRef command(b.env, newJavaString(message->command));
+    LocalRef args(b.env, newJavaString(message->args));
+    b.env->CallVoidMethod(b.listener, b.addMessageMethodID, command.get(), args.get(),
+                          static_cast<jint>(message->ID));
+    failIfException(kListenerCallLine);
+    command.reset();
+    args.reset();
+}
+
+bool readHostFlag(jfieldID field) {
+    return javaBindings.env->GetBooleanField(javaBindings.host, field) == JNI_TRUE;
+}
+
+void writeHostFlag(jfieldID field, bool value) {
+    javaBindings.env->SetBooleanField(javaBindings.host, field, value ? JNI_TRUE : JNI_FALSE);
+}
