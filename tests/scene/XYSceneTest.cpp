@@ -163,12 +163,11 @@ TEST_F(XYSceneTest, StartJournalsTheDeviceContextWorkspaceAndReportsInOrder) {
     EXPECT_NE(scene.shapeId, 0u);
     std::vector<std::string> calls;
     for (const std::string &line : journal()) calls.push_back(line.substr(0, line.find(' ')));
-    EXPECT_THAT(calls, ElementsAre("hdInitDevice", "hdGetError", "hlCreateContext",
+    ASSERT_THAT(calls, ElementsAre("hdInitDevice", "hdGetError", "hlCreateContext",
                                    "hlMakeCurrent", "hlGenShapes", "hlMatrixMode",
                                    "hlLoadIdentity", "hlOrtho", "hlAddEventCallback",
                                    "hlAddEventCallback", "hlAddEventCallback"));
     const auto lines = journal();
-    ASSERT_EQ(lines.size(), calls.size());
     EXPECT_THAT(lines[4], HasSubstr(" 1"));
     EXPECT_THAT(lines[5], HasSubstr("HL_TOUCHWORKSPACE"));
     EXPECT_EQ(lines[8], "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD");
