@@ -1,0 +1,224 @@
+package palpix.haptics;
+
+import java.util.Objects;
+
+/**
+ * The haptic workspace: one window whose single shape, a sphere or a square, can also be felt on
+ * the haptic device. Reports arrive at the {@link HapticListener} given at construction.
+ *
+ * <pre>{@code
+ * HapticDevice device = new HapticDevice(listener);
+ * if (!device.start(400, 400)) return;      // no device: the listener got "stop"
+ * device.send("change", "square", 1);       // switch the shape
+ * device.dispose();                         // the process ends, status 255
+ * }</pre>
+ *
+ * <p>Threads: {@link #start} runs the native library on a thread of its own, the device thread
+ * ("palpix-device"), which opens the window and then draws, renders and reports until the
+ * process ends; every {@link HapticListener#addMessage} runs on it. The device thread is not a
+ * daemon: like a window toolkit's event thread, it keeps the process alive after {@code main}
+ * returns, until {@link #dispose} or until the window is closed. Any other thread may call
+ * {@link #send} and {@link #dispose}; the listener must not (it would block the device thread).
+ *
+ * <p>The process ends, with exit status 255, at the device thread's next frame after
+ * {@link #dispose}, once the listener has received "stop" and "Haptic device disposed" has been
+ * printed on standard error. It ends with status 255 too, and a line on standard error, on any
+ * failure of the library to talk to this object or to the listener (a listener that throws, for
+ * one). Java shutdown hooks do not run then. Closing the window ends the process as well, without
+ * "stop".
+ *
+ * <p>The fields below are the contract with the native library, which finds them by name. Both
+ * sides touch them only while holding this object's monitor.
+ */
+public class HapticDevice {
+    /** The native library, found on {@code java.library.path}. */
+    public static final String LIBRARY_NAME = "palpix_haptics";
+    /** Longest command word, in bytes of modified UTF-8: the library keeps 32 with a terminator. */
+    public static final int MAX_COMMAND_BYTES = 31;
+    /** Longest argument text, in bytes of modified UTF-8: the library keeps 64 with a terminator. */
+    public static final int MAX_ARGS_BYTES = 63;
+
+    /** How long one wait lasts before the waiter looks again [ms]: no notify is relied upon. */
+    private static final long WAIT_SLICE = 50;
+    /** How long a failed start may take to deliver its "stop" and return [ms]. */
+    private static final long FAILED_START_JOIN = 5000;
+    private static final String DEVICE_THREAD_NAME = "palpix-device";
+
+    /** Guarded by the class: the library is loaded once per process, at the first start. */
+    private static boolean libraryLoaded;
+
+    // The contract, guarded by this object's monitor.
+    /** Set by the library when the device failed to open. */
+    boolean initFailed;
+    /** Set by the library once the start-up handshake is complete. */
+    boolean initDone;
+    /** Set here to end the process; cleared by the library. */
+    boolean dispose;
+    /** Set here when command, args and ID hold a command; cleared by the library as it takes it. */
+    boolean messageReady;
+    /** The pending command's word. */
+    String command = "";
+    /** The pending command's argument text. */
+    String args = "";
+    /** The pending command's id. */
+    int ID;
+    /** Read once by the library, when the device thread starts. */
+    HapticListener hapticListener;
+
+    /** Where this host is in its life; guarded by this object's monitor. */
+    private State state = State.NEW;
+    /** What ended the device thread before the handshake; guarded by this object's monitor. */
+    private Throwable startFailure;
+
+    private enum State {
+        NEW("not started"),
+        STARTING("starting"),
+        RUNNING("already running"),
+        FAILED("not running: it failed to start"),
+        DISPOSED("disposed");
+
+        final String description;
+
+        State(String description) {
+            this.description = description;
+        }
+    }
+
+    /**
+     * @param listener receives every report, on the device thread
+     * @throws NullPointerException if {@code listener} is null
+     */
+    public HapticDevice(HapticListener listener) {
+        hapticListener = Objects.requireNonNull(listener, "the HapticListener must not be null");
+    }
+
+    /** Runs on the device thread: returns only after a failed start. */
+    native void init(int width, int height);
+
+    /**
+     * Opens the haptic device and, when it opened, the window of the given size; waits for the
+     * outcome. Loads the native library first if this process has not yet done so. After a
+     * failed start the listener has received "stop" when this returns, and start may be tried
+     * again.
+     *
+     * @param width the window's width [pixels]
+     * @param height the window's height [pixels]
+     * @return true when the device started; false when it did not open
+     * @throws IllegalArgumentException if a size is not positive
+     * @throws IllegalStateException if this device was already started or disposed, or the
+     *     device thread failed before it could answer (the cause says why)
+     * @throws UnsatisfiedLinkError if the native library cannot be loaded
+     * @throws InterruptedException if interrupted while waiting for the outcome
+     */
+    public boolean start(int width, int height) throws InterruptedException {
+        if (width <= 0 || height <= 0) {
+            throw new IllegalArgumentException(
+                    "window size must be positive, not " + width + " x " + height);
+        }
+        loadLibrary();
+        Thread deviceThread;
+        synchronized (this) {
+            if (state != State.NEW && state != State.FAILED) {
+                throw new IllegalStateException("the device is " + state.description);
+            }
+            state = State.STARTING;
+            initFailed = false;
+            initDone = false;
+            startFailure = null;
+            deviceThread = new Thread(() -> runDevice(width, height), DEVICE_THREAD_NAME);
+            deviceThread.start();
+            while (!initDone && startFailure == null) wait(WAIT_SLICE);
+            if (!initDone) {
+                state = State.FAILED;
+                throw new IllegalStateException(
+                        "the device thread ended before the device answered", startFailure);
+            }
+            if (!initFailed) {
+                state = State.RUNNING;
+                return true;
+            }
+            state = State.FAILED;
+        }
+        // The library reports "stop" after it has released the monitor, then returns.
+        deviceThread.join(FAILED_START_JOIN);
+        return false;
+    }
+
+    /**
+     * Hands a command to the device; the next frame takes it. Waits while an earlier command is
+     * still pending, so no command is lost. The one command acted upon is "change" with "circle"
+     * or "square", which switches the shape; others are taken and ignored. A command sent before
+     * {@link #start} is taken by the first frame.
+     *
+     * @param command the word, at most {@value #MAX_COMMAND_BYTES} bytes of modified UTF-8
+     * @param args the argument text, at most {@value #MAX_ARGS_BYTES} bytes of modified UTF-8
+     * @param id an integer passed along with the command
+     * @throws NullPointerException if {@code command} or {@code args} is null
+     * @throws IllegalArgumentException if a text is too long (ASCII takes one byte a character;
+     *     U+0000 and U+0080 to U+07FF two, other characters three, a surrogate pair six)
+     * @throws IllegalStateException if the device failed to start or has been disposed
+     * @throws InterruptedException if interrupted while waiting for the pending command
+     */
+    public void send(String command, String args, int id) throws InterruptedException {
+        Objects.requireNonNull(command, "command must not be null");
+        Objects.requireNonNull(args, "args must not be null");
+        checkLength("command", command, MAX_COMMAND_BYTES);
+        checkLength("args", args, MAX_ARGS_BYTES);
+        synchronized (this) {
+            while (messageReady && acceptsCommands()) wait(WAIT_SLICE);
+            if (!acceptsCommands()) {
+                throw new IllegalStateException("the device is " + state.description);
+            }
+            this.command = command;
+            this.args = args;
+            this.ID = id;
+            messageReady = true;
+        }
+    }
+
+    /**
+     * Asks the device to end. Returns at once; at its next frame the device thread sends "stop"
+     * to the listener, prints "Haptic device disposed" on standard error and ends the process
+     * with status 255. A command still pending then is not taken.
+     *
+     * @throws IllegalStateException if the device is not running
+     */
+    public synchronized void dispose() {
+        if (state != State.RUNNING) {
+            throw new IllegalStateException("the device is " + state.description);
+        }
+        state = State.DISPOSED;
+        dispose = true;
+    }
+
+    private void runDevice(int width, int height) {
+        try {
+            init(width, height);
+        } catch (Throwable failure) {
+            synchronized (this) {
+                startFailure = failure;
+                notifyAll();
+            }
+        }
+    }
+
+    /** Guarded by this object's monitor. */
+    private boolean acceptsCommands() {
+        return state != State.FAILED && state != State.DISPOSED;
+    }
+
+    private static void checkLength(String what, String text, int maxBytes) {
+        int bytes = ModifiedUtf8.length(text);
+        if (bytes > maxBytes) {
+            throw new IllegalArgumentException(what + " takes " + bytes
+                    + " bytes of modified UTF-8, more than the " + maxBytes + " that fit: \""
+                    + text + "\"");
+        }
+    }
+
+    private static synchronized void loadLibrary() {
+        if (libraryLoaded) return;
+        System.loadLibrary(LIBRARY_NAME);
+        libraryLoaded = true;
+    }
+}

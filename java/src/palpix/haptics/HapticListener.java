@@ -1,0 +1,36 @@
+package palpix.haptics;
+
+/**
+ * Receives the reports of a {@link HapticDevice}. Subclass it and override
+ * {@link #addMessage}; the default ignores every report.
+ *
+ * <p>The reports are:
+ *
+ * <ul>
+ *   <li>"stop", "", 0: the device did not start, or a dispose request is being carried out;
+ *   <li>"window.display", "", 0: the first frame of the window;
+ *   <li>"touch", "yes" or "no", the shape's id: the stylus came into contact with the shape or
+ *       left it;
+ *   <li>"position", "X Y" (two decimals with six places, e.g. "0.500000 0.500000"), an object id:
+ *       the stylus moved while in contact; X and Y run from 0 to 1 across the shape.
+ * </ul>
+ *
+ * <p>Threads: {@code addMessage} runs on the device thread, the thread that draws the window and
+ * renders the shape. It runs there for "window.display" and for the "stop" of a dispose request
+ * while that thread holds the {@link HapticDevice}'s monitor. It must therefore return quickly and
+ * never block: no waiting on the device (not even {@link HapticDevice#send}), no I/O that can
+ * stall, no locks held by a thread that may itself wait on the device. Hand the report to another
+ * thread (a queue) for anything more than a glance.
+ *
+ * <p>An exception thrown from {@code addMessage} ends the process with status 255.
+ */
+public class HapticListener {
+    /**
+     * Called once per report, on the device thread.
+     *
+     * @param command the report's word: "stop", "window.display", "touch" or "position"
+     * @param args its argument text, never null, possibly empty
+     * @param ID the report's integer id: the shape's id for contact reports, 0 otherwise
+     */
+    public void addMessage(String command, String args, int ID) {}
+}
