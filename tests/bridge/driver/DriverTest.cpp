@@ -1,0 +1,242 @@
+// The driver on a real VM and a real GLUT window: the start-up handshake, the frame
+// loop and the dispose request. A successful start never returns and a dispose ends
+// the process, so each scenario runs in a death-test child whose standard output is
+// the timeline; the test reads it, and the simulator's journal, once the child is gone.
+#include "ChildScenario.h"
+#include "Timeline.h"
+#include "TracedFrames.h"
+#include "TracedScene.h"
+
+#include "JvmTestMain.h"
+#include "bridge/Driver.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace palpix::test {
+namespace {
+
+using ::testing::ExitedWithCode;
+
+constexpr int kWidth = 160;         // [px] the window size init is given
+constexpr int kHeight = 120;        // [px]
+constexpr int kResizedWidth = 200;  // [px] what the window is resized to
+constexpr int kResizedHeight = 100; // [px]
+constexpr char kDisposedLine[] = "Haptic device disposed";
+constexpr double kSphereCoverage = M_PI / 16; // of the view, by a sphere of radius 0.5
+constexpr double kSquareCoverage = 0.25;      // by the 1 x 1 square
+constexpr double kCoverageTolerance = 0.02;   // pixel edges at 160 x 120
+
+// A scenario's two files, removed before its child runs.
+struct Outputs {
+    explicit Outputs(const std::string &name)
+        : timeline(outputPath(name + ".timeline")), journal(outputPath(name + ".journal")) {
+        std::remove(timeline.c_str());
+        std::remove(journal.c_str());
+    }
+    std::string timeline;
+    std::string journal;
+};
+
+// The journal's surface coverages, one per frame in which a shape was specified.
+std::vector<double> surfaceCoverages(const std::string &journalPath) {
+    std::vector<double> coverages;
+    for (const std::string &line : Timeline(journalPath).starting("surface ")) {
+        std::istringstream words(line);
+        std::string word, shape;
+        double coverage = 0;
+        words >> word >> shape >> coverage;
+        coverages.push_back(coverage);
+    }
+    return coverages;
+}
+
+// Starts a traced scene through startDriver; returns only after a failed start.
+void startTraced(jobject host) { startDriver(jniEnv(), host, kWidth, kHeight, TracedScene::make); }
+
+TEST(DriverStart, FailedStartReportsStopAndReturnsThenASecondInitStarts) {
+    const Outputs out("failed-start");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(false, "");
+            const jobject failing = makeHost("awaitInit");
+            startTraced(failing);
+            joinHost(failing);
+            std::printf("init returned, GLUT initialised: %d\n", glutGet(GLUT_INIT_STATE));
+            std::fflush(stdout);
+            useSimulatedDevice(true, "");
+            startTraced(makeHost("awaitInit; pause 20; dispose"));
+        },
+        ExitedWithCode(255), kDisposedLine);
+
+    const Timeline timeline(out.timeline);
+    const int returned = timeline.find("init returned");
+    ASSERT_GE(returned, 0) << timeline.text();
+    EXPECT_EQ(timeline.lines()[returned], "init returned, GLUT initialised: 0");
+    EXPECT_EQ(timeline.missingInOrder({
+                  "scene 1 created",
+                  "scene 1 initHaptics = false",
+                  "Failed to initialize haptic device",
+                  "init returned",
+                  "scene 2 created",
+                  "scene 1 destroyed",
+                  "scene 2 initHaptics = true",
+                  "Haptic device successfully initialized",
+              }),
+              "")
+        << timeline.text();
+    // The host and the "stop" both come after the monitor is released, in either order.
+    const Timeline::Range failedStart{0, returned};
+    EXPECT_EQ(timeline.countIn(failedStart, "host initDone=true initFailed=true notified=true"), 1)
+        << timeline.text();
+    EXPECT_EQ(timeline.countIn(failedStart, "report "), 1) << timeline.text();
+    EXPECT_EQ(timeline.countIn(failedStart, "report stop \"\" 0 monitor=free"), 1)
+        << timeline.text();
+    EXPECT_EQ(timeline.starting("Failed to initialize haptic device").size(), 1u);
+    EXPECT_EQ(timeline.starting("scene 1 ").size(), 3u) << "the failed scene only made and asked";
+}
+
+TEST(DriverFrame, EachFrameTakesAtMostOneCommandAndRunsTheSceneInOrder) {
+    const Outputs out("frames");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, out.journal);
+            startTraced(makeHost("initFailed; post change circle 4; awaitInit; pause 60;"
+                                 "send change square 5; pause 60; dispose"));
+        },
+        ExitedWithCode(255), kDisposedLine);
+
+    const Timeline timeline(out.timeline);
+    EXPECT_EQ(timeline.missingInOrder({"scene 1 initHaptics = true",
+                                       "Haptic device successfully initialized",
+                                       "scene 1 initGraphics", "scene 1 beginHapticFrame 1"}),
+              "")
+        << timeline.text();
+    EXPECT_EQ(timeline.starting("Haptic device successfully initialized").size(), 1u);
+    // A successful start leaves initFailed as the host set it.
+    EXPECT_EQ(timeline.starting("host initDone=true initFailed=true notified=true").size(), 1u)
+        << timeline.text();
+
+    // "window.display" once, under the monitor, before the command pending since the start
+    // is read; one "stop", the dispose's, last.
+    const std::vector<std::string> reports = timeline.starting("report ");
+    ASSERT_GE(reports.size(), 2u) << timeline.text();
+    EXPECT_EQ(reports.front(),
+              "report window.display \"\" 0 monitor=held dispose=false ready=true");
+    EXPECT_EQ(timeline.starting("report window.display").size(), 1u);
+    EXPECT_EQ(reports.back(), "report stop \"\" 0 monitor=held dispose=false ready=false");
+    EXPECT_EQ(timeline.starting("report stop").size(), 1u);
+    EXPECT_LT(timeline.find("report window.display"), timeline.find("scene 1 processMessage"));
+    const int stop = timeline.find("report stop");
+    EXPECT_EQ(timeline.find("scene 1 ", stop), timeline.find("scene 1 destroyed"))
+        << "no scene call in the frame that found dispose";
+
+    // The device starts inside the handshake; every other scene call runs without the monitor.
+    for (const std::string &line : timeline.starting("scene ")) {
+        const bool held = line.find("monitor=held") != std::string::npos;
+        EXPECT_EQ(held, line.rfind("scene 1 initHaptics", 0) == 0) << line;
+    }
+
+    std::string error;
+    const std::vector<TracedFrame> frames = tracedFrames(timeline, 1, &error);
+    EXPECT_EQ(error, "") << timeline.text();
+    ASSERT_GE(frames.size(), 3u) << timeline.text();
+    std::vector<int> takenIDs;
+    int squareFrame = 0;
+    int previousEvents = 0;
+    for (const TracedFrame &frame : frames) {
+        if (frame.tookCommand) {
+            takenIDs.push_back(frame.commandID);
+            if (frame.args == "square") squareFrame = frame.number;
+        }
+        EXPECT_EQ(frame.renderMessageResult,
+                  frame.tookCommand ? TracedScene::kMessageResultBase + frame.commandID : 0)
+            << "frame " << frame.number;
+        EXPECT_EQ(frame.renderEventResult, previousEvents) << "frame " << frame.number;
+        previousEvents = frame.checkEventsResult;
+    }
+    EXPECT_EQ(takenIDs, (std::vector<int>{4, 5}));
+    EXPECT_TRUE(frames.front().tookCommand) << "the first frame takes the pending command";
+
+    // The frame that takes "square" already draws it: the sphere's surface until then.
+    const std::vector<double> coverages = surfaceCoverages(out.journal);
+    ASSERT_EQ(coverages.size(), frames.size());
+    ASSERT_GE(squareFrame, 2);
+    for (int frame = 1; frame <= static_cast<int>(coverages.size()); ++frame)
+        EXPECT_NEAR(coverages[frame - 1], frame < squareFrame ? kSphereCoverage : kSquareCoverage,
+                    kCoverageTolerance)
+            << "frame " << frame << ", square taken in frame " << squareFrame;
+}
+
+TEST(DriverFrame, ResizeReachesOnlyTheScene) {
+    const Outputs out("resize");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, "");
+            TracedScene::requestWindowSize(kResizedWidth, kResizedHeight);
+            startTraced(makeHost("awaitInit; pause 150; dispose"));
+        },
+        ExitedWithCode(255), kDisposedLine);
+
+    const Timeline timeline(out.timeline);
+    const std::string resized =
+        "scene 1 resize " + std::to_string(kResizedWidth) + " " + std::to_string(kResizedHeight);
+    const int resize = timeline.find(resized);
+    ASSERT_GE(resize, 0) << timeline.text();
+    std::string error;
+    const std::vector<TracedFrame> frames = tracedFrames(timeline, 1, &error);
+    EXPECT_EQ(error, "") << timeline.text();
+    ASSERT_GE(timeline.find("scene 1 render", resize), 0) << "no frame after the resize";
+    for (const TracedFrame &frame : frames) {
+        EXPECT_EQ(frame.viewportWidth, kWidth) << "frame " << frame.number;
+        EXPECT_EQ(frame.viewportHeight, kHeight) << "frame " << frame.number;
+    }
+}
+
+TEST(DriverDispose, DisposeWithAPendingCommandStopsWithoutTakingIt) {
+    const Outputs out("dispose-pending");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, "");
+            startTraced(makeHost("awaitInit; pause 20; disposeWith change square 9"));
+        },
+        ExitedWithCode(255), kDisposedLine);
+
+    const Timeline timeline(out.timeline);
+    const std::vector<std::string> stops = timeline.starting("report stop");
+    ASSERT_EQ(stops.size(), 1u) << timeline.text();
+    EXPECT_EQ(stops[0], "report stop \"\" 0 monitor=held dispose=false ready=true");
+    EXPECT_TRUE(timeline.starting("scene 1 processMessage").empty()) << timeline.text();
+    EXPECT_TRUE(timeline.starting(kDisposedLine).empty()) << "standard error, not output";
+}
+
+// Through the exported init and the real scene, as a host would call it.
+TEST(DriverDispose, DisposeBeforeTheFirstFrameSendsNoWindowDisplay) {
+    const Outputs out("dispose-first");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, out.journal);
+            PALPIX_JNI_INIT(jniEnv(), makeHost("dispose"), kWidth, kHeight);
+        },
+        ExitedWithCode(255), kDisposedLine);
+
+    const Timeline timeline(out.timeline);
+    EXPECT_EQ(timeline.starting("report ").size(), 1u) << timeline.text();
+    EXPECT_EQ(timeline.starting("report stop \"\" 0 monitor=held dispose=false").size(), 1u)
+        << timeline.text();
+    const Timeline journal(out.journal);
+    EXPECT_GE(journal.find("hlOrtho"), 0) << "the device started";
+    EXPECT_LT(journal.find("hlBeginFrame"), 0) << "no haptic frame ran";
+}
+
+} // namespace
+} // namespace palpix::test

@@ -1,0 +1,126 @@
+#include "TracedScene.h"
+
+#include "bridge/JavaGateway.h"
+#include "scene/XYScene.h"
+
+#include <GL/glut.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace palpix::test {
+
+namespace {
+
+// All of it belongs to the host thread, the only one that runs scene operations.
+int scenesMade = 0;
+int requestedWidth = 0;  // [px] 0: no request
+int requestedHeight = 0; // [px]
+
+constexpr int kTraceLineSize = 256; // [bytes]
+
+jclass threadClass() {
+    JNIEnv *env = javaBindings.env;
+    jclass local = env->FindClass("java/lang/Thread");
+    auto global = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return global;
+}
+
+// Thread.holdsLock(host): the driver must never hold the host's monitor in a scene call.
+bool hostMonitorHeld() {
+    static const jclass thread = threadClass();
+    static const jmethodID holdsLock =
+        javaBindings.env->GetStaticMethodID(thread, "holdsLock", "(Ljava/lang/Object;)Z");
+    JNIEnv *env = javaBindings.env;
+    const jboolean held = env->CallStaticBooleanMethod(thread, holdsLock, javaBindings.host);
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        std::_Exit(EXIT_FAILURE);
+    }
+    return held == JNI_TRUE;
+}
+
+} // namespace
+
+TracedScene::TracedScene() : real_(createScene()), number_(++scenesMade) { trace("created"); }
+
+// Runs at exit too, when JNI calls are no longer welcome: no monitor check here.
+TracedScene::~TracedScene() {
+    std::printf("scene %d destroyed\n", number_);
+    std::fflush(stdout);
+}
+
+std::unique_ptr<HapticScene> TracedScene::make() { return std::make_unique<TracedScene>(); }
+
+void TracedScene::requestWindowSize(int width, int height) {
+    requestedWidth = width;
+    requestedHeight = height;
+}
+
+void TracedScene::resize(int newWidth, int newHeight) {
+    HapticScene::resize(newWidth, newHeight);
+    real_->resize(newWidth, newHeight);
+    trace("resize %d %d", newWidth, newHeight);
+}
+
+bool TracedScene::initHaptics() {
+    const bool started = real_->initHaptics();
+    trace("initHaptics = %s", started ? "true" : "false");
+    return started;
+}
+
+void TracedScene::initGraphics() {
+    real_->initGraphics();
+    trace("initGraphics");
+}
+
+int TracedScene::processMessage(const Message *message) {
+    real_->processMessage(message);
+    const int result = kMessageResultBase + message->ID;
+    trace("processMessage %s \"%s\" %d = %d", message->command, message->args, message->ID, result);
+    return result;
+}
+
+void TracedScene::beginHapticFrame() {
+    ++frame_;
+    real_->beginHapticFrame();
+    trace("beginHapticFrame %d", frame_);
+}
+
+void TracedScene::endHapticFrame() {
+    real_->endHapticFrame();
+    trace("endHapticFrame");
+}
+
+void TracedScene::preRender() {
+    real_->preRender();
+    trace("preRender");
+}
+
+void TracedScene::render(int messageResult, int eventResult) {
+    real_->render(messageResult, eventResult);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    trace("render %d %d viewport %d %d", messageResult, eventResult, viewport[2], viewport[3]);
+    if (frame_ == 1 && requestedWidth > 0) glutReshapeWindow(requestedWidth, requestedHeight);
+}
+
+int TracedScene::checkEvents() {
+    real_->checkEvents();
+    trace("checkEvents = %d", frame_);
+    return frame_;
+}
+
+void TracedScene::trace(const char *format, ...) const {
+    char line[kTraceLineSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::printf("scene %d %s%s\n", number_, line, hostMonitorHeld() ? " monitor=held" : "");
+    std::fflush(stdout);
+}
+
+} // namespace palpix::test

@@ -1,0 +1,44 @@
+// The scene the driver's tests start with: a real XYScene underneath, so that the
+// device, the drawing and the journal are real, with every call the driver makes
+// written to the timeline (standard output, which the test child sends to a file).
+#pragma once
+
+#include "scene/HapticScene.h"
+
+#include <memory>
+
+namespace palpix::test {
+
+class TracedScene : public HapticScene {
+  public:
+    // processMessage answers this plus the message's ID, and checkEvents the frame's
+    // number, so that a test can follow where the driver hands each result.
+    static constexpr int kMessageResultBase = 100;
+
+    TracedScene();
+    ~TracedScene() override;
+
+    // The SceneFactory of startDriver.
+    static std::unique_ptr<HapticScene> make();
+    // When set before the start, the first frame asks GLUT for this window size [px].
+    static void requestWindowSize(int width, int height);
+
+    void resize(int width, int height) override;
+    bool initHaptics() override;
+    void initGraphics() override;
+    int processMessage(const Message *message) override;
+    void beginHapticFrame() override;
+    void endHapticFrame() override;
+    void preRender() override;
+    void render(int messageResult, int eventResult) override;
+    int checkEvents() override;
+
+  private:
+    void trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+
+    std::unique_ptr<HapticScene> real_; // the XYScene of createScene
+    int number_;                        // 1 for the first scene of the process
+    int frame_ = 0;                     // frames begun so far
+};
+
+} // namespace palpix::test

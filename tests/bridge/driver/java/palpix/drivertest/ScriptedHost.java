@@ -1,0 +1,131 @@
+package palpix.drivertest;
+
+import palpix.haptics.HapticListener;
+
+import java.util.Arrays;
+
+/**
+ * A host object with the fields the library binds to, played by a script of steps separated
+ * by ";". The steps before "awaitInit" run at once, on the constructing thread, before it
+ * calls init; "awaitInit" and the rest run on a thread of their own, as a host's other
+ * threads would; the constructor returns once that thread waits for initDone. What the host
+ * sees goes to the timeline on standard output.
+ *
+ * <p>Steps: "initFailed" (preset the flag), "post CMD ARG ID" (hand a command in),
+ * "send CMD ARG ID" (hand it in and wait until it is taken), "awaitInit", "pause MS",
+ * "dispose", "disposeWith CMD ARG ID" (a command and dispose in one stay on the monitor).
+ */
+public final class ScriptedHost {
+    // The host contract; the library reads and writes these through JNI.
+    boolean initFailed;
+    boolean initDone;
+    boolean dispose;
+    boolean messageReady;
+    String command;
+    String args;
+    int ID;
+    HapticListener hapticListener;
+
+    /** Longest wait for the library [ms]; a wait this long means it never answered. */
+    private static final long WAIT_LIMIT_MS = 5000;
+
+    private final Thread scriptThread;
+    /** The script thread is waiting for initDone; guarded by the monitor. */
+    private boolean awaitingInit;
+
+    public ScriptedHost(String script) {
+        hapticListener = new RecordingListener(this);
+        String[] steps = script.split(";");
+        int first = 0;
+        while (first < steps.length && !steps[first].trim().equals("awaitInit")) run(steps[first++]);
+        String[] rest = Arrays.copyOfRange(steps, first, steps.length);
+        scriptThread = new Thread(() -> Arrays.stream(rest).forEach(this::run), "host-script");
+        scriptThread.setDaemon(true);
+        scriptThread.start();
+        if (rest.length > 0) awaitScriptWaiting();
+    }
+
+    // Returns once the script thread waits on the monitor for initDone, so that only the
+    // library's notify can wake it in time.
+    private synchronized void awaitScriptWaiting() {
+        try {
+            while (!awaitingInit) wait();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    /** Waits until the script has run; for a caller that init returned to. */
+    public void join() throws InterruptedException {
+        scriptThread.join();
+    }
+
+    /** One line on the timeline that the library's lines and the test scene share. */
+    static synchronized void timeline(String line) {
+        System.out.println(line);
+        System.out.flush();
+    }
+
+    private void run(String step) {
+        String[] word = step.trim().split(" ");
+        try {
+            switch (word[0]) {
+                case "initFailed" -> setInitFailed();
+                case "post" -> post(word[1], word[2], Integer.parseInt(word[3]));
+                case "send" -> send(word[1], word[2], Integer.parseInt(word[3]));
+                case "awaitInit" -> awaitInit();
+                case "pause" -> Thread.sleep(Long.parseLong(word[1]));
+                case "dispose" -> disposeWith(null, null, 0);
+                case "disposeWith" -> disposeWith(word[1], word[2], Integer.parseInt(word[3]));
+                default -> throw new IllegalArgumentException("unknown step '" + step + "'");
+            }
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    private synchronized void setInitFailed() {
+        initFailed = true;
+    }
+
+    private synchronized void post(String newCommand, String newArgs, int newID) {
+        command = newCommand;
+        args = newArgs;
+        ID = newID;
+        messageReady = true;
+    }
+
+    private synchronized void send(String newCommand, String newArgs, int newID)
+            throws InterruptedException {
+        post(newCommand, newArgs, newID);
+        boolean taken = waitFor(() -> !messageReady);
+        timeline("host command " + newID + (taken ? " taken" : " never taken"));
+    }
+
+    private synchronized void awaitInit() throws InterruptedException {
+        awaitingInit = true;
+        notifyAll();
+        boolean notified = waitFor(() -> initDone);
+        timeline("host initDone=" + initDone + " initFailed=" + initFailed + " notified=" + notified);
+    }
+
+    private synchronized void disposeWith(String newCommand, String newArgs, int newID) {
+        if (newCommand != null) post(newCommand, newArgs, newID);
+        dispose = true;
+    }
+
+    private interface Condition {
+        boolean holds();
+    }
+
+    // Caller holds the monitor. False when the wait limit passed first.
+    private boolean waitFor(Condition condition) throws InterruptedException {
+        long deadline = System.currentTimeMillis() + WAIT_LIMIT_MS;
+        while (!condition.holds()) {
+            long left = deadline - System.currentTimeMillis();
+            if (left <= 0) return false;
+            wait(left);
+        }
+        return System.currentTimeMillis() < deadline;
+    }
+}
