@@ -10,6 +10,9 @@
 namespace palpix::test {
 namespace {
 
+// Small, so that a test can fill the heap in moments.
+constexpr char kMaxHeapOption[] = "-Xmx64m";
+
 // Written once by EmbeddedJvm::SetUp on the main thread, before any test runs.
 JavaVM *vm = nullptr;
 JNIEnv *mainEnv = nullptr;
@@ -26,6 +29,7 @@ void EmbeddedJvm::SetUp() {
     JavaVMOption options[] = {
         {const_cast<char *>(classPathOption.c_str()), nullptr},
         {const_cast<char *>("-Xcheck:jni"), nullptr},
+        {const_cast<char *>(kMaxHeapOption), nullptr},
         {const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&JniCheckWatch::vmPrint)},
     };
     JavaVMInitArgs args{};

@@ -12,7 +12,10 @@
 namespace palpix::test {
 namespace {
 
-constexpr const char *kReportMarks[] = {"WARNING in native method", "FATAL ERROR in native method"};
+// The first lines of what -Xcheck:jni prints: a misused call, a fatal misuse, and a
+// local frame holding more references than it was planned for.
+constexpr const char *kReportMarks[] = {"WARNING in native method", "FATAL ERROR in native method",
+                                        "WARNING: JNI local refs:"};
 constexpr std::size_t kLineSize = 1024; // [bytes] enough for a report's first line
 
 // Set by main before the VM exists.
@@ -27,8 +30,7 @@ int attributedReports = 0;
 
 bool isReport(const char *text) {
     for (const char *mark : kReportMarks) {
-        if (std::strstr(text, mark) != nullptr)
-            return true;
+        if (std::strstr(text, mark) != nullptr) return true;
     }
     return false;
 }
@@ -43,8 +45,7 @@ void noteReport(const char *text) {
     }
     std::lock_guard<std::mutex> lock(firstReportMutex);
     reports.fetch_add(1);
-    if (firstReport.empty())
-        firstReport = text;
+    if (firstReport.empty()) firstReport = text;
 }
 
 } // namespace
@@ -57,8 +58,7 @@ jint JNICALL JniCheckWatch::vmPrint(FILE *stream, const char *format, va_list ar
     va_copy(copy, args);
     std::vsnprintf(line, sizeof line, format, copy);
     va_end(copy);
-    if (isReport(line))
-        noteReport(line);
+    if (isReport(line)) noteReport(line);
     return std::vfprintf(stream, format, args);
 }
 
@@ -69,13 +69,14 @@ void JniCheckWatch::OnTestStart(const ::testing::TestInfo &) {
 void JniCheckWatch::OnTestEnd(const ::testing::TestInfo &) {
     int during = reports.load() - reportsAtTestStart;
     attributedReports += during;
-    if (during == 0)
-        return;
+    if (during == 0) return;
     std::lock_guard<std::mutex> lock(firstReportMutex);
     ADD_FAILURE() << during
                   << " -Xcheck:jni report(s) during this test; one of them: " << firstReport;
     firstReport.clear();
 }
+
+int jniCheckReports() { return reports.load(); }
 
 int JniCheckWatch::unattributedReports() { return reports.load() - attributedReports; }
 

@@ -4,8 +4,9 @@
 // the jars the VM needs:
 //     palpix_add_gtest(my_test SOURCES my_test.cpp LIBRARIES palpix::jvm_test_main ...)
 //     palpix_jvm_class_path(my_test palpix_host my_test_jar)
-// Before the first test, one VM is created with -Xcheck:jni and that class path, and
-// death tests run in the "threadsafe" style (a fresh process and VM per death test).
+// Before the first test, one VM is created with -Xcheck:jni, that class path and a
+// 64 MB heap, and death tests run in the "threadsafe" style (a fresh process and VM
+// per death test).
 // Tests reach the VM through jniEnv() on the main thread, or javaVm() to attach
 // threads of their own.
 //
@@ -26,6 +27,10 @@ constexpr int kJniCheckStatus = 97;
 // The environment of the main thread, which created the VM.
 JNIEnv *jniEnv();
 JavaVM *javaVm();
+
+// How many -Xcheck:jni reports the VM has printed so far in this process, for a long
+// loop to stop at the first one.
+int jniCheckReports();
 
 // A local frame for the references a test makes on the main thread, which never
 // returns to Java and so never frees them on its own.

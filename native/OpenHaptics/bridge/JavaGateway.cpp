@@ -57,13 +57,11 @@ void printLine(const char *text) {
 }
 
 void failIfException(const char *line) {
-    if (javaBindings.env->ExceptionCheck())
-        failOnException(line);
+    if (javaBindings.env->ExceptionCheck()) failOnException(line);
 }
 
 template <typename T> T required(T result, const char *line) {
-    if (result == nullptr)
-        fail(line);
+    if (result == nullptr) fail(line);
     return result;
 }
 
@@ -143,13 +141,11 @@ void bindJava(JNIEnv *env, jobject host) {
 }
 
 void enterHostMonitor() {
-    if (javaBindings.env->MonitorEnter(javaBindings.host) != JNI_OK)
-        fail(kMonitorEnterLine);
+    if (javaBindings.env->MonitorEnter(javaBindings.host) != JNI_OK) fail(kMonitorEnterLine);
 }
 
 void exitHostMonitor() {
-    if (javaBindings.env->MonitorExit(javaBindings.host) != JNI_OK)
-        fail(kMonitorExitLine);
+    if (javaBindings.env->MonitorExit(javaBindings.host) != JNI_OK) fail(kMonitorExitLine);
 }
 
 void notifyHost() {

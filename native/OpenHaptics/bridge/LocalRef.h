@@ -16,8 +16,7 @@ public:
 
     // Deletes the reference now, where the order of deletes matters.
     void reset() {
-        if (ref_ != nullptr)
-            env_->DeleteLocalRef(ref_);
+        if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
         ref_ = nullptr;
     }
 

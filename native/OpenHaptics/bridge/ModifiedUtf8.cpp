@@ -25,10 +25,8 @@ bool isSurrogateHalf(const unsigned char *bytes, unsigned char half) {
 // modified UTF-8 is taken as a character of its own, so that any input ends.
 std::size_t characterSize(const unsigned char *text, std::size_t at, std::size_t length) {
     const unsigned char lead = text[at];
-    if ((lead & kTwoByteLeadMask) == kTwoByteLead)
-        return 2;
-    if ((lead & kThreeByteLeadMask) != kThreeByteLead)
-        return 1;
+    if ((lead & kTwoByteLeadMask) == kTwoByteLead) return 2;
+    if ((lead & kThreeByteLeadMask) != kThreeByteLead) return 1;
     const std::size_t rest = length - at;
     if (rest >= kPairSize && isSurrogateHalf(text + at, kHighSurrogateSecond) &&
         isSurrogateHalf(text + at + kSequenceSize, kLowSurrogateSecond)) {
@@ -46,8 +44,7 @@ std::size_t copyModifiedUtf8(char *destination, std::size_t capacity, const char
     std::size_t kept = 0;
     while (kept < length) {
         const std::size_t size = characterSize(bytes, kept, length);
-        if (kept + size > room || kept + size > length)
-            break;
+        if (kept + size > room || kept + size > length) break;
         kept += size;
     }
     std::memcpy(destination, text, kept);

@@ -1,0 +1,116 @@
+// The per-frame work and the report path run for the life of the process inside one
+// native call: they must leave the VM's local references and the heap as they found
+// them. Its own binary, since it counts every allocation of the process's main thread.
+#include "JavaObjects.h"
+#include "JvmTestMain.h"
+#include "bridge/JavaGateway.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace {
+
+// Allocations made on this thread, by anyone: our code, libstdc++'s operator new and
+// the VM's own os::malloc all come here. Other threads (GC, compiler) are not counted.
+thread_local long allocations = 0;
+
+} // namespace
+
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *block, std::size_t size);
+
+void *malloc(std::size_t size) {
+    ++allocations;
+    return __libc_malloc(size);
+}
+void *calloc(std::size_t count, std::size_t size) {
+    ++allocations;
+    return __libc_calloc(count, size);
+}
+void *realloc(void *block, std::size_t size) {
+    ++allocations;
+    return __libc_realloc(block, size);
+}
+}
+
+namespace {
+
+using namespace palpix::test;
+
+constexpr int kRounds = 100000;
+constexpr int kWarmUpRounds = 5000; // lets the VM compile the listener and settle
+// -Xcheck:jni warns as soon as a local frame holds more references than planned (plus
+// a slack of a few dozen), so a leak of one reference per round shows within rounds.
+constexpr jint kPlannedReferences = 8;
+constexpr char kListenerSignature[] = "(L" PALPIX_HOST_PACKAGE_PATH "/HapticListener;)V";
+
+class Footprint : public ::testing::Test {
+protected:
+    LocalFrame setUpFrame;
+    jobject listener = newObject(std::string(kTestPackagePath) + "RecordingListener");
+    jobject host =
+        newObject(std::string(kTestPackagePath) + "GatewayHost", kListenerSignature, listener);
+    jstring command = javaString(u"change");
+    jstring args = javaString(u"square \u20AC\U0001F600");
+    Message incoming{};
+    Message report{};
+
+    void SetUp() override {
+        bindJava(jniEnv(), host);
+        fillMessage(report, -7, "position", "0.250000 0.750000");
+    }
+
+    // The host's side: one command pending, as a Java thread writes it.
+    void postCommand(jint id) {
+        JNIEnv *env = jniEnv();
+        env->SetObjectField(host, javaBindings.commandFieldID, command);
+        env->SetObjectField(host, javaBindings.argsFieldID, args);
+        env->SetIntField(host, javaBindings.IDFieldID, id);
+        env->SetBooleanField(host, javaBindings.messageReadyFieldID, JNI_TRUE);
+    }
+
+    // The library's side of one frame, then one report. Returns the allocations made.
+    long frameAndReport() {
+        const long before = allocations;
+        enterHostMonitor();
+        if (!readHostFlag(javaBindings.disposeFieldID) &&
+            readHostFlag(javaBindings.messageReadyFieldID)) {
+            readIncomingMessage(incoming);
+        }
+        exitHostMonitor();
+        sendMessage(&report);
+        return allocations - before;
+    }
+};
+
+TEST_F(Footprint, CounterSeesAnAllocatingJniCall) {
+    // Under -Xcheck:jni the VM hands out a guarded copy of the string's bytes.
+    const long before = allocations;
+    const char *bytes = jniEnv()->GetStringUTFChars(command, nullptr);
+    jniEnv()->ReleaseStringUTFChars(command, bytes);
+    EXPECT_GT(allocations, before);
+}
+
+TEST_F(Footprint, FramesAndReportsAllocateNothingAndKeepNoReference) {
+    LocalFrame planned(kPlannedReferences);
+    for (int round = 0; round < kWarmUpRounds && jniCheckReports() == 0; ++round) {
+        postCommand(round);
+        frameAndReport();
+    }
+    long allocated = 0;
+    const int reportsBefore = jniCheckReports();
+    for (int round = 0; round < kRounds; ++round) {
+        postCommand(round);
+        allocated += frameAndReport();
+        ASSERT_EQ(jniCheckReports(), reportsBefore) << "local references grew by round " << round;
+    }
+    EXPECT_EQ(allocated, 0) << "heap allocations on the frame and report path";
+    EXPECT_EQ(incoming.ID, kRounds - 1);
+    EXPECT_EQ(intField(listener, "count"), kWarmUpRounds + kRounds);
+    EXPECT_FALSE(booleanField(host, "messageReady"));
+}
+
+} // namespace
