@@ -1,0 +1,89 @@
+package palpix.endtoend;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.nio.file.Path;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import java.util.stream.Collectors;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+import palpix.hosttest.ChildProcess;
+import palpix.hosttest.Report;
+import palpix.hosttest.TestSettings;
+
+/** A host application's whole life in a child JVM: start, commands, dispose. */
+@Timeout(value = 120, unit = TimeUnit.SECONDS)
+class HostLifecycleTest {
+    private static final double SPHERE_COVERAGE = Math.PI / 16;
+    private static final double SQUARE_COVERAGE = 0.25;
+    private static final double COVERAGE_TOLERANCE = 0.01;
+    private static final int DISPOSED_STATUS = 255;
+    private static final Report STOP = new Report("stop", "", 0);
+
+    @Test
+    void withoutADeviceStartSaysNoAfterStopAndCanBeTriedAgain() throws Exception {
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_DEVICE", "absent"))) {
+            host.tell("start", "400", "300");
+            host.awaitLine("started\tfalse"::equals, "first start's outcome");
+            host.tell("send", "change", "square", "1");
+            host.awaitLine(line -> line.startsWith("refused\tsend"), "refused send");
+            host.tell("start", "400", "300");
+            host.awaitLine(line -> line.startsWith("started\tfalse") && countOf(host, line) == 2,
+                    "second start's outcome");
+            host.endInput();
+            host.assertEndedWith(0);
+
+            List<String> out = host.stdout();
+            String firstAttempt = "Failed to initialize haptic device\n" + "report\tstop\t\t0\n"
+                    + "started\tfalse";
+            assertEquals(firstAttempt + "\n"
+                    + "refused\tsend\tIllegalStateException\tthe device is not running: it failed"
+                    + " to start\n" + firstAttempt, String.join("\n", out), host.transcript());
+            assertEquals(List.of(), host.stderr(), host.transcript());
+        }
+    }
+
+    @Test
+    void eachCommandIsTakenInTurnAndDisposeEndsTheProcess() throws Exception {
+        Path journal = TestSettings.workDir().resolve("lifecycle.journal");
+        try (ChildProcess host = ChildProcess.hostShell(Map.of(
+                "PALPIX_SIM_CLOCK", "frame:1", "PALPIX_SIM_TRACE", journal.toString()))) {
+            host.tell("start", "400", "300");
+            host.awaitLine("started\ttrue"::equals, "start's outcome");
+            String[][] commands = {
+                {"change", "square", "1"}, {"change", "circle", "2"}, {"change", "square", "3"},
+                {"hello", "world", "4"} // taken once the third is, and ignored
+            };
+            for (String[] command : commands) host.tell("send", command[0], command[1], command[2]);
+            host.awaitLine("sent\t4"::equals, "the last send returning");
+            host.tell("dispose");
+            host.assertEndedWith(DISPOSED_STATUS);
+
+            assertTrue(host.stdout().contains("Haptic device successfully initialized"),
+                    host.transcript());
+            assertTrue(host.stderr().contains("Haptic device disposed"), host.transcript());
+            List<Report> reports = host.reports();
+            assertEquals(new Report("window.display", "", 0), reports.get(0), host.transcript());
+            assertEquals(1, reports.stream().filter(r -> r.command.equals("window.display"))
+                    .count(), host.transcript());
+            assertEquals(STOP, reports.get(reports.size() - 1), host.transcript());
+            assertEquals(1, reports.stream().filter(STOP::equals).count(), host.transcript());
+
+            List<Double> coverage = Journal.read(journal).coverageChanges();
+            List<Double> expected = List.of(SPHERE_COVERAGE, SQUARE_COVERAGE, SPHERE_COVERAGE,
+                    SQUARE_COVERAGE);
+            assertEquals(expected.size(), coverage.size(), "surface coverage changes " + coverage);
+            for (int i = 0; i < expected.size(); i++) {
+                assertEquals(expected.get(i), coverage.get(i), COVERAGE_TOLERANCE,
+                        "surface coverage changes " + coverage);
+            }
+        }
+    }
+
+    private static long countOf(ChildProcess host, String line) {
+        return host.stdout().stream().filter(line::equals).collect(Collectors.counting());
+    }
+}

@@ -1,0 +1,125 @@
+package palpix.screenshot;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.fail;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+import palpix.hosttest.ChildProcess;
+import palpix.hosttest.TestSettings;
+
+/** What the window shows: the amber sphere, and after "change" "square" the square. */
+@Timeout(value = 120, unit = TimeUnit.SECONDS)
+class ShapeScreenshotTest {
+    private static final String WINDOW_NAME = "Haptic Device Window";
+    private static final int WIDTH = 400; // [pixels] not square: the view stretches to fit
+    private static final int HEIGHT = 300; // [pixels]
+    private static final int AMBER = 0xffc800;
+    private static final int BLACK = 0x000000;
+    private static final double AREA_TOLERANCE = 0.01; // of the window's area
+    private static final long SETTLE_DEADLINE = 30; // [s] a hang guard
+    private static final long RETRY_PAUSE = 100; // [ms]
+    private static final int DISPOSED_STATUS = 255;
+
+    /** A point of the view, (x, y) in -1..1 with y up, and the colour it must have. */
+    private static final class Probe {
+        final String where;
+        final double x;
+        final double y;
+        final int rgb;
+
+        Probe(String where, double x, double y, int rgb) {
+            this.where = where;
+            this.x = x;
+            this.y = y;
+            this.rgb = rgb;
+        }
+    }
+
+    private static final Probe[] CORNERS_OF_THE_WINDOW = {
+        new Probe("upper left corner", -0.97, 0.97, BLACK),
+        new Probe("upper right corner", 0.97, 0.97, BLACK),
+        new Probe("lower left corner", -0.97, -0.97, BLACK),
+        new Probe("lower right corner", 0.97, -0.97, BLACK),
+    };
+    private static final Probe[] SPHERE = {
+        new Probe("centre", 0, 0, AMBER),
+        new Probe("inside the rim, right", 0.47, 0, AMBER),
+        new Probe("inside the rim, top", 0, 0.47, AMBER),
+        new Probe("outside the rim, left", -0.53, 0, BLACK),
+        new Probe("between the rim and the square's corner", 0.42, 0.42, BLACK),
+    };
+    private static final Probe[] SQUARE = {
+        new Probe("centre", 0, 0, AMBER),
+        new Probe("upper right corner of the square", 0.47, 0.47, AMBER),
+        new Probe("lower left corner of the square", -0.47, -0.47, AMBER),
+        new Probe("between the rim and the square's corner", 0.42, 0.42, AMBER),
+        new Probe("just outside the square, right", 0.53, 0.2, BLACK),
+        new Probe("just outside the square, below", -0.2, -0.53, BLACK),
+    };
+
+    @Test
+    void theWindowShowsTheSphereThenTheSquare() throws Exception {
+        Path scratch = Files.createDirectories(TestSettings.workDir().resolve("screenshot"));
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_CLOCK", "frame:1"))) {
+            host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
+            host.awaitLine("started\ttrue"::equals, "start's outcome");
+            String window = awaitWindow(scratch);
+
+            Screenshot sphere = awaitPicture(window, scratch, SPHERE[0]);
+            assertEquals(WIDTH, sphere.width());
+            assertEquals(HEIGHT, sphere.height());
+            check("sphere", sphere, SPHERE, Math.PI / 16);
+
+            host.tell("send", "change", "square", "1");
+            Screenshot square = awaitPicture(window, scratch, SQUARE[3]);
+            check("square", square, SQUARE, 0.25);
+
+            host.tell("dispose");
+            host.assertEndedWith(DISPOSED_STATUS);
+        }
+    }
+
+    private static void check(String shape, Screenshot picture, Probe[] probes, double area) {
+        for (Probe[] table : new Probe[][] {probes, CORNERS_OF_THE_WINDOW}) {
+            for (Probe probe : table) {
+                assertEquals(hex(probe.rgb), hex(picture.at(probe.x, probe.y)),
+                        shape + ": " + probe.where);
+            }
+        }
+        assertEquals(area, picture.fractionOf(AMBER), AREA_TOLERANCE, shape + ": amber area");
+    }
+
+    private static String awaitWindow(Path scratch) throws Exception {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
+        while (System.nanoTime() < deadline) {
+            String id = Screenshot.findWindow(WINDOW_NAME, scratch);
+            if (id != null) return id;
+            Thread.sleep(RETRY_PAUSE);
+        }
+        fail("no window named \"" + WINDOW_NAME + "\"");
+        return null;
+    }
+
+    /** The first picture in which the sign shows: the frames before it may not be drawn yet. */
+    private static Screenshot awaitPicture(String window, Path scratch, Probe sign)
+            throws Exception {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
+        Screenshot picture;
+        do {
+            picture = Screenshot.take(window, scratch);
+            if (picture.at(sign.x, sign.y) == sign.rgb) return picture;
+            Thread.sleep(RETRY_PAUSE);
+        } while (System.nanoTime() < deadline);
+        assertEquals(hex(sign.rgb), hex(picture.at(sign.x, sign.y)), sign.where);
+        return picture;
+    }
+
+    private static String hex(int rgb) {
+        return String.format("#%06x", rgb);
+    }
+}

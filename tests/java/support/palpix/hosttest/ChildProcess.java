@@ -1,0 +1,176 @@
+package palpix.hosttest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.fail;
+
+import java.io.BufferedReader;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.InputStreamReader;
+import java.io.OutputStreamWriter;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import java.util.function.Predicate;
+import java.util.stream.Collectors;
+
+/**
+ * A child process whose output lines are collected as they come, for a test to wait on and
+ * check. Waits end at a deadline so that a hung child fails its test instead of the suite.
+ */
+public final class ChildProcess implements AutoCloseable {
+    /** Longest wait for one expected line or for the end [s]; a hang guard, not a speed check. */
+    public static final long DEADLINE = 60;
+    private static final String[] JNI_CHECK_REPORTS = {
+        "WARNING in native method", "FATAL ERROR in native method"
+    };
+
+    private final List<String> command;
+    private final Process process;
+    private final Writer input;
+    /** Guarded by itself; appended by the stdout reader thread. */
+    private final List<String> stdout = new ArrayList<>();
+    /** Guarded by itself; appended by the stderr reader thread. */
+    private final List<String> stderr = new ArrayList<>();
+    private final Thread stdoutReader;
+    private final Thread stderrReader;
+
+    private ChildProcess(List<String> command, Map<String, String> environment) throws IOException {
+        this.command = command;
+        ProcessBuilder builder = new ProcessBuilder(command);
+        builder.environment().putAll(environment);
+        process = builder.start();
+        input = new OutputStreamWriter(process.getOutputStream(), StandardCharsets.UTF_8);
+        stdoutReader = collect(process.getInputStream(), stdout, "stdout");
+        stderrReader = collect(process.getErrorStream(), stderr, "stderr");
+    }
+
+    /** Any command, e.g. the demo's launcher. */
+    public static ChildProcess run(List<String> command, Map<String, String> environment)
+            throws IOException {
+        return new ChildProcess(command, environment);
+    }
+
+    /** A {@link HostShell} in a JVM of its own, under -Xcheck:jni, with the native library. */
+    public static ChildProcess hostShell(Map<String, String> environment) throws IOException {
+        return new ChildProcess(List.of(TestSettings.javaExecutable(), "-Xcheck:jni",
+                "-Djava.library.path=" + TestSettings.libraryDir(),
+                "-cp", TestSettings.hostClassPath(), HostShell.class.getName()), environment);
+    }
+
+    /** Writes one line of tab-separated fields to the child's standard input. */
+    public void tell(String... fields) throws IOException {
+        input.write(String.join(HostShell.FIELD_SEPARATOR, fields) + "\n");
+        input.flush();
+    }
+
+    /** Closes the child's standard input. */
+    public void endInput() throws IOException {
+        input.close();
+    }
+
+    /** Waits for a standard output line that matches; fails with everything seen if none comes. */
+    public String awaitLine(Predicate<String> wanted, String what) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(DEADLINE);
+        synchronized (stdout) {
+            while (true) {
+                for (String line : stdout) {
+                    if (wanted.test(line)) return line;
+                }
+                long left = TimeUnit.NANOSECONDS.toMillis(deadline - System.nanoTime());
+                if (left <= 0 || !stdoutReader.isAlive()) break;
+                stdout.wait(left);
+            }
+        }
+        fail("no " + what + " on standard output" + transcript());
+        return null;
+    }
+
+    /** Waits for the first report that matches. */
+    public Report awaitReport(Predicate<Report> wanted, String what) throws InterruptedException {
+        return Report.parse(awaitLine(
+                line -> Report.isReport(line) && wanted.test(Report.parse(line)), what));
+    }
+
+    /** Waits for the child to end and for all its output; returns its exit status. */
+    public int awaitExit() throws InterruptedException {
+        if (!process.waitFor(DEADLINE, TimeUnit.SECONDS)) {
+            process.destroyForcibly();
+            fail("the child did not end within " + DEADLINE + " s" + transcript());
+        }
+        stdoutReader.join();
+        stderrReader.join();
+        return process.exitValue();
+    }
+
+    /** Waits for the end and checks the status and that -Xcheck:jni reported nothing. */
+    public void assertEndedWith(int status) throws InterruptedException {
+        assertEquals(status, awaitExit(), "exit status" + transcript());
+        assertNoJniCheckReport();
+    }
+
+    /** -Xcheck:jni writes its reports to standard output; none may appear. */
+    public void assertNoJniCheckReport() {
+        for (String line : stdout()) {
+            for (String report : JNI_CHECK_REPORTS) {
+                if (line.contains(report)) fail("-Xcheck:jni: " + line + transcript());
+            }
+        }
+    }
+
+    public List<String> stdout() {
+        synchronized (stdout) {
+            return new ArrayList<>(stdout);
+        }
+    }
+
+    public List<String> stderr() {
+        synchronized (stderr) {
+            return new ArrayList<>(stderr);
+        }
+    }
+
+    /** Every report printed so far, in order. */
+    public List<Report> reports() {
+        return stdout().stream().filter(Report::isReport).map(Report::parse)
+                .collect(Collectors.toList());
+    }
+
+    /** The command and all output so far, for failure messages. */
+    public String transcript() {
+        return "\n--- command: " + String.join(" ", command)
+                + "\n--- stdout:\n" + String.join("\n", stdout())
+                + "\n--- stderr:\n" + String.join("\n", stderr()) + "\n---";
+    }
+
+    @Override
+    public void close() {
+        process.destroyForcibly();
+    }
+
+    private static Thread collect(InputStream stream, List<String> lines, String name) {
+        Thread reader = new Thread(() -> {
+            try (BufferedReader in = new BufferedReader(
+                    new InputStreamReader(stream, StandardCharsets.UTF_8))) {
+                for (String line; (line = in.readLine()) != null; ) {
+                    synchronized (lines) {
+                        lines.add(line);
+                        lines.notifyAll();
+                    }
+                }
+            } catch (IOException closed) {
+                // The child is gone; what was read stays.
+            } finally {
+                synchronized (lines) {
+                    lines.notifyAll();
+                }
+            }
+        }, "child-" + name);
+        reader.setDaemon(true);
+        reader.start();
+        return reader;
+    }
+}

@@ -1,0 +1,42 @@
+package palpix.hosttest;
+
+import java.nio.file.Path;
+import java.nio.file.Paths;
+
+/** Where the build put what the tests run; CMake passes each as a system property. */
+public final class TestSettings {
+    private TestSettings() {}
+
+    /** The directory of libpalpix_haptics.so. */
+    public static String libraryDir() {
+        return required("palpix.test.library.dir");
+    }
+
+    /** The class path of a child host: the host jar and this support jar. */
+    public static String hostClassPath() {
+        return required("palpix.test.host.classpath");
+    }
+
+    /** The demo's launcher script. */
+    public static Path demoLauncher() {
+        return Paths.get(required("palpix.test.demo"));
+    }
+
+    /** A directory for the files a test writes (stylus paths, journals, screenshots). */
+    public static Path workDir() {
+        return Paths.get(required("palpix.test.work.dir"));
+    }
+
+    /** The java of the JVM running the tests. */
+    public static String javaExecutable() {
+        return Paths.get(System.getProperty("java.home"), "bin", "java").toString();
+    }
+
+    private static String required(String name) {
+        String value = System.getProperty(name);
+        if (value == null || value.isEmpty()) {
+            throw new IllegalStateException("system property " + name + " is not set");
+        }
+        return value;
+    }
+}
