@@ -13,7 +13,8 @@ import java.util.Arrays;
  *
  * <p>Steps: "initFailed" (preset the flag), "post CMD ARG ID" (hand a command in),
  * "send CMD ARG ID" (hand it in and wait until it is taken), "awaitInit", "pause MS",
- * "dispose", "disposeWith CMD ARG ID" (a command and dispose in one stay on the monitor).
+ * "dispose", "disposeWith CMD ARG ID" (a command and dispose in one stay on the monitor),
+ * "awaitGo" (until a test's scene sets {@link #go}).
  */
 public final class ScriptedHost {
     // The host contract; the library reads and writes these through JNI.
@@ -28,6 +29,9 @@ public final class ScriptedHost {
 
     /** Longest wait for the library [ms]; a wait this long means it never answered. */
     private static final long WAIT_LIMIT_MS = 5000;
+
+    /** Set from native code by a test's scene when the host may go on. */
+    static volatile boolean go;
 
     private final Thread scriptThread;
     /** The script thread is waiting for initDone; guarded by the monitor. */
@@ -75,6 +79,7 @@ public final class ScriptedHost {
                 case "send" -> send(word[1], word[2], Integer.parseInt(word[3]));
                 case "awaitInit" -> awaitInit();
                 case "pause" -> Thread.sleep(Long.parseLong(word[1]));
+                case "awaitGo" -> awaitGo();
                 case "dispose" -> disposeWith(null, null, 0);
                 case "disposeWith" -> disposeWith(word[1], word[2], Integer.parseInt(word[3]));
                 default -> throw new IllegalArgumentException("unknown step '" + step + "'");
@@ -107,6 +112,12 @@ public final class ScriptedHost {
         notifyAll();
         boolean notified = waitFor(() -> initDone);
         timeline("host initDone=" + initDone + " initFailed=" + initFailed + " notified=" + notified);
+    }
+
+    private static void awaitGo() throws InterruptedException {
+        long deadline = System.currentTimeMillis() + WAIT_LIMIT_MS;
+        while (!go && System.currentTimeMillis() < deadline) Thread.sleep(1);
+        timeline("host go=" + go);
     }
 
     private synchronized void disposeWith(String newCommand, String newArgs, int newID) {

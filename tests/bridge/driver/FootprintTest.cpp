@@ -1,0 +1,151 @@
+// What the driver's frame loop allocates of its own: nothing. A binary of its own, since
+// it stands in for malloc to count every allocation of the host thread (C++'s operator
+// new and the VM's own allocations end there too). The scene counts what happens
+// between the end of one frame's scene calls and the start of the next: the driver's
+// monitor stay and command read, and GLUT's event handling. The buffer swap is left
+// out: the GL driver allocates in it (Mesa does, a few blocks per swap).
+#include "ChildScenario.h"
+#include "Timeline.h"
+
+#include "JvmTestMain.h"
+#include "bridge/Driver.h"
+#include "scene/HapticScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <sstream>
+
+namespace {
+
+thread_local long allocations = 0; // on this thread, by anyone
+
+} // namespace
+
+// Stands in for GLUT's swap, which the driver calls, to run the real one uncounted.
+extern "C" void glutSwapBuffers() {
+    static const auto swap = reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
+    const long before = allocations;
+    swap();
+    allocations = before;
+}
+
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *block, std::size_t size);
+
+void *malloc(std::size_t size) {
+    ++allocations;
+    return __libc_malloc(size);
+}
+void *calloc(std::size_t count, std::size_t size) {
+    ++allocations;
+    return __libc_calloc(count, size);
+}
+void *realloc(void *block, std::size_t size) {
+    ++allocations;
+    return __libc_realloc(block, size);
+}
+}
+
+namespace palpix::test {
+namespace {
+
+using ::testing::ExitedWithCode;
+
+constexpr int kWidth = 64; // [px]
+constexpr int kHeight = 48;
+constexpr int kWarmUpFrames = 20;      // the first frames set up GL and GLUT state
+constexpr int kMinMeasuredFrames = 50; // then the count must stay at zero
+constexpr int kCommands = 3;           // sent once the warm-up is over
+
+// Draws nothing and needs no device: only the driver's work is left between frames.
+// Once warm, it lets the host go on to send its commands and dispose.
+class CountingScene : public HapticScene {
+  public:
+    static std::unique_ptr<HapticScene> make() { return std::make_unique<CountingScene>(); }
+
+    bool initHaptics() override { return true; }
+    void initGraphics() override {}
+    int processMessage(const Message *) override {
+        frameStarts();
+        if (measuring()) ++commands_;
+        return 0;
+    }
+    void beginHapticFrame() override { frameStarts(); }
+    void endHapticFrame() override {}
+    void preRender() override {}
+    void render(int, int) override {}
+    int checkEvents() override {
+        frameEnds();
+        return 0;
+    }
+
+  private:
+    bool measuring() const { return frames_ >= kWarmUpFrames; }
+    void frameStarts() {
+        if (inFrame_) return;
+        inFrame_ = true;
+        if (measuring()) between_ += allocations - endMark_;
+    }
+    void frameEnds() {
+        inFrame_ = false;
+        if (++frames_ == kWarmUpFrames) letHostGo();
+        if (measuring())
+            std::printf("frames %d commands %d allocations %ld\n", frames_ - kWarmUpFrames,
+                        commands_, between_);
+        std::fflush(stdout);
+        endMark_ = allocations;
+    }
+    static void letHostGo() {
+        JNIEnv *env = jniEnv();
+        jclass hostClass = env->FindClass("palpix/drivertest/ScriptedHost");
+        jfieldID go = hostClass ? env->GetStaticFieldID(hostClass, "go", "Z") : nullptr;
+        if (go == nullptr) {
+            env->ExceptionDescribe();
+            std::_Exit(EXIT_FAILURE);
+        }
+        env->SetStaticBooleanField(hostClass, go, JNI_TRUE);
+        env->DeleteLocalRef(hostClass);
+    }
+
+    // The host thread's alone.
+    bool inFrame_ = false;
+    int frames_ = 0;
+    int commands_ = 0; // taken in measured frames
+    long endMark_ = 0;
+    long between_ = 0; // allocations between measured frames
+};
+
+TEST(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
+    const std::string timelinePath = outputPath("footprint.timeline");
+    std::remove(timelinePath.c_str());
+    EXPECT_EXIT(
+        {
+            beginChild(timelinePath);
+            startDriver(jniEnv(),
+                        makeHost("awaitInit; awaitGo; send change square 1;"
+                                 "send change circle 2; send change square 3; pause 100; dispose"),
+                        kWidth, kHeight, CountingScene::make);
+        },
+        ExitedWithCode(255), "Haptic device disposed");
+
+    const std::vector<std::string> counts = Timeline(timelinePath).starting("frames ");
+    ASSERT_FALSE(counts.empty()) << "fewer than " << kWarmUpFrames << " frames ran";
+    std::istringstream last(counts.back());
+    std::string word;
+    int frames = 0;
+    int commands = 0;
+    long between = -1;
+    last >> word >> frames >> word >> commands >> word >> between;
+    EXPECT_GE(frames, kMinMeasuredFrames);
+    EXPECT_EQ(commands, kCommands);
+    EXPECT_EQ(between, 0) << "allocations over " << frames << " frames";
+}
+
+} // namespace
+} // namespace palpix::test
