@@ -4,6 +4,8 @@
 
 #include <simhaptics/Simulator.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,7 +29,12 @@ void requireNoException(JNIEnv *env, const char *what) {
 } // namespace
 
 std::string outputPath(const std::string &name) {
-    return std::string(PALPIX_DRIVER_TEST_OUTPUT_DIR) + "/" + name;
+    // Named after the test process, so that runs side by side keep apart; a death
+    // test's child is a child of that process.
+    const bool inChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const long testProcess = inChild ? ::getppid() : ::getpid();
+    return std::string(PALPIX_DRIVER_TEST_OUTPUT_DIR) + "/" + name + "-" +
+           std::to_string(testProcess);
 }
 
 void beginChild(const std::string &timelinePath) {

@@ -9,8 +9,8 @@
 
 namespace palpix::test {
 
-// A file in this test's build folder. The same in the test and in its child, and
-// removed by the test before the child runs.
+// A path in this test's build folder for the files named `name`, the same in the test
+// and in its death-test child.
 std::string outputPath(const std::string &name);
 
 // Sends standard output (C's and the VM's) to `timelinePath`, and ends a child that

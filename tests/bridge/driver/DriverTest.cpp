@@ -3,6 +3,7 @@
 // the process, so each scenario runs in a death-test child whose standard output is
 // the timeline; the test reads it, and the simulator's journal, once the child is gone.
 #include "ChildScenario.h"
+#include "ScenarioFiles.h"
 #include "Timeline.h"
 #include "TracedFrames.h"
 #include "TracedScene.h"
@@ -31,17 +32,6 @@ constexpr double kSphereCoverage = M_PI / 16; // of the view, by a sphere of rad
 constexpr double kSquareCoverage = 0.25;      // by the 1 x 1 square
 constexpr double kCoverageTolerance = 0.02;   // pixel edges at 160 x 120
 
-// A scenario's two files, removed before its child runs.
-struct Outputs {
-    explicit Outputs(const std::string &name)
-        : timeline(outputPath(name + ".timeline")), journal(outputPath(name + ".journal")) {
-        std::remove(timeline.c_str());
-        std::remove(journal.c_str());
-    }
-    std::string timeline;
-    std::string journal;
-};
-
 // The journal's surface coverages, one per frame in which a shape was specified.
 std::vector<double> surfaceCoverages(const std::string &journalPath) {
     std::vector<double> coverages;
@@ -59,7 +49,7 @@ std::vector<double> surfaceCoverages(const std::string &journalPath) {
 void startTraced(jobject host) { startDriver(jniEnv(), host, kWidth, kHeight, TracedScene::make); }
 
 TEST(DriverStart, FailedStartReportsStopAndReturnsThenASecondInitStarts) {
-    const Outputs out("failed-start");
+    const ScenarioFiles out("failed-start");
     EXPECT_EXIT(
         {
             beginChild(out.timeline);
@@ -102,7 +92,7 @@ TEST(DriverStart, FailedStartReportsStopAndReturnsThenASecondInitStarts) {
 }
 
 TEST(DriverFrame, EachFrameTakesAtMostOneCommandAndRunsTheSceneInOrder) {
-    const Outputs out("frames");
+    const ScenarioFiles out("frames");
     EXPECT_EXIT(
         {
             beginChild(out.timeline);
@@ -175,7 +165,7 @@ TEST(DriverFrame, EachFrameTakesAtMostOneCommandAndRunsTheSceneInOrder) {
 }
 
 TEST(DriverFrame, ResizeReachesOnlyTheScene) {
-    const Outputs out("resize");
+    const ScenarioFiles out("resize");
     EXPECT_EXIT(
         {
             beginChild(out.timeline);
@@ -201,7 +191,7 @@ TEST(DriverFrame, ResizeReachesOnlyTheScene) {
 }
 
 TEST(DriverDispose, DisposeWithAPendingCommandStopsWithoutTakingIt) {
-    const Outputs out("dispose-pending");
+    const ScenarioFiles out("dispose-pending");
     EXPECT_EXIT(
         {
             beginChild(out.timeline);
@@ -220,7 +210,7 @@ TEST(DriverDispose, DisposeWithAPendingCommandStopsWithoutTakingIt) {
 
 // Through the exported init and the real scene, as a host would call it.
 TEST(DriverDispose, DisposeBeforeTheFirstFrameSendsNoWindowDisplay) {
-    const Outputs out("dispose-first");
+    const ScenarioFiles out("dispose-first");
     EXPECT_EXIT(
         {
             beginChild(out.timeline);

@@ -5,6 +5,7 @@
 // monitor stay and command read, and GLUT's event handling. The buffer swap is left
 // out: the GL driver allocates in it (Mesa does, a few blocks per swap).
 #include "ChildScenario.h"
+#include "ScenarioFiles.h"
 #include "Timeline.h"
 
 #include "JvmTestMain.h"
@@ -122,11 +123,10 @@ class CountingScene : public HapticScene {
 };
 
 TEST(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
-    const std::string timelinePath = outputPath("footprint.timeline");
-    std::remove(timelinePath.c_str());
+    const ScenarioFiles out("footprint");
     EXPECT_EXIT(
         {
-            beginChild(timelinePath);
+            beginChild(out.timeline);
             startDriver(jniEnv(),
                         makeHost("awaitInit; awaitGo; send change square 1;"
                                  "send change circle 2; send change square 3; pause 100; dispose"),
@@ -134,7 +134,7 @@ TEST(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
         },
         ExitedWithCode(255), "Haptic device disposed");
 
-    const std::vector<std::string> counts = Timeline(timelinePath).starting("frames ");
+    const std::vector<std::string> counts = Timeline(out.timeline).starting("frames ");
     ASSERT_FALSE(counts.empty()) << "fewer than " << kWarmUpFrames << " frames ran";
     std::istringstream last(counts.back());
     std::string word;
