@@ -12,61 +12,83 @@ import javax.imageio.ImageIO;
 
 /**
  * A picture of one X window, taken with xwd and turned into PNG by ImageMagick, with the window's
- * drawing area addressed in view coordinates (-1 to 1 on both axes, y up).
+ * drawing area addressed in view coordinates (-1 to 1 on both axes, y up). Without a window
+ * manager the window sits at (-1, -1): xwd then leaves out its first column and row, which are
+ * off the screen, so the picture knows where in the window it starts.
  */
 final class Screenshot {
     private static final Pattern WINDOW_ID = Pattern.compile("Window id: (0x[0-9a-fA-F]+)");
+    private static final Pattern LEFT = Pattern.compile("Absolute upper-left X:\\s+(-?\\d+)");
+    private static final Pattern TOP = Pattern.compile("Absolute upper-left Y:\\s+(-?\\d+)");
+    private static final Pattern WIDTH = Pattern.compile("Width:\\s+(\\d+)");
+    private static final Pattern HEIGHT = Pattern.compile("Height:\\s+(\\d+)");
     private static final String CONVERT = "/usr/bin/convert";
     private static final long TOOL_DEADLINE = 30; // [s] a hang guard
     private static final int RGB = 0xffffff;
 
+    /** Where an X window is: its id, its size and the part of it off the screen [pixels]. */
+    static final class Window {
+        final String id;
+        final int width;
+        final int height;
+        final int hiddenLeft;
+        final int hiddenTop;
+
+        private Window(String info) {
+            id = group(WINDOW_ID, info);
+            width = Integer.parseInt(group(WIDTH, info));
+            height = Integer.parseInt(group(HEIGHT, info));
+            hiddenLeft = Math.max(0, -Integer.parseInt(group(LEFT, info)));
+            hiddenTop = Math.max(0, -Integer.parseInt(group(TOP, info)));
+        }
+
+        private static String group(Pattern pattern, String info) {
+            Matcher match = pattern.matcher(info);
+            if (!match.find()) throw new IllegalStateException("xwininfo said: " + info);
+            return match.group(1);
+        }
+    }
+
+    final Window window;
     private final BufferedImage image;
 
-    private Screenshot(BufferedImage image) {
+    private Screenshot(Window window, BufferedImage image) {
+        this.window = window;
         this.image = image;
     }
 
-    /** The id of the window of that name, or null while there is none. */
-    static String findWindow(String name, Path scratch) throws IOException, InterruptedException {
+    /** The window of that name, or null while there is none. */
+    static Window findWindow(String name, Path scratch) throws IOException, InterruptedException {
         Path info = scratch.resolve("xwininfo.txt");
         if (run(info, "xwininfo", "-name", name) != 0) return null;
-        Matcher id = WINDOW_ID.matcher(Files.readString(info));
-        return id.find() ? id.group(1) : null;
+        return new Window(Files.readString(info));
     }
 
-    static Screenshot take(String windowId, Path scratch) throws IOException, InterruptedException {
+    static Screenshot take(Window window, Path scratch) throws IOException, InterruptedException {
         Path xwd = scratch.resolve("window.xwd");
         Path png = scratch.resolve("window.png");
         Path log = scratch.resolve("tools.txt");
-        check(run(log, "xwd", "-id", windowId, "-silent", "-out", xwd.toString()), "xwd", log);
+        check(run(log, "xwd", "-id", window.id, "-silent", "-out", xwd.toString()), "xwd", log);
         check(run(log, CONVERT, xwd.toString(), png.toString()), "convert", log);
-        return new Screenshot(ImageIO.read(png.toFile()));
-    }
-
-    int width() {
-        return image.getWidth();
-    }
-
-    int height() {
-        return image.getHeight();
+        return new Screenshot(window, ImageIO.read(png.toFile()));
     }
 
     /** The colour at a point of the view, as 0xRRGGBB. */
     int at(double x, double y) {
-        int column = (int) Math.min(width() - 1, Math.floor((x + 1) / 2 * width()));
-        int row = (int) Math.min(height() - 1, Math.floor((1 - y) / 2 * height()));
-        return image.getRGB(column, row) & RGB;
+        int column = (int) Math.min(window.width - 1, Math.floor((x + 1) / 2 * window.width));
+        int row = (int) Math.min(window.height - 1, Math.floor((1 - y) / 2 * window.height));
+        return image.getRGB(column - window.hiddenLeft, row - window.hiddenTop) & RGB;
     }
 
-    /** The fraction of all pixels that have this colour. */
+    /** The fraction of the whole window that has this colour (the hidden border has none). */
     double fractionOf(int rgb) {
         long count = 0;
-        for (int row = 0; row < height(); row++) {
-            for (int column = 0; column < width(); column++) {
+        for (int row = 0; row < image.getHeight(); row++) {
+            for (int column = 0; column < image.getWidth(); column++) {
                 if ((image.getRGB(column, row) & RGB) == rgb) count++;
             }
         }
-        return (double) count / ((long) width() * height());
+        return (double) count / ((long) window.width * window.height);
     }
 
     private static int run(Path output, String... command) throws IOException, InterruptedException {

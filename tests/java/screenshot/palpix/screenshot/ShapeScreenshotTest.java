@@ -3,6 +3,7 @@ package palpix.screenshot;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.fail;
 
+import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Map;
@@ -68,15 +69,13 @@ class ShapeScreenshotTest {
         try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_CLOCK", "frame:1"))) {
             host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
             host.awaitLine("started\ttrue"::equals, "start's outcome");
-            String window = awaitWindow(scratch);
-
-            Screenshot sphere = awaitPicture(window, scratch, SPHERE[0]);
-            assertEquals(WIDTH, sphere.width());
-            assertEquals(HEIGHT, sphere.height());
+            Screenshot sphere = awaitPicture(scratch, SPHERE[0]);
+            assertEquals(WIDTH, sphere.window.width, "window width");
+            assertEquals(HEIGHT, sphere.window.height, "window height");
             check("sphere", sphere, SPHERE, Math.PI / 16);
 
             host.tell("send", "change", "square", "1");
-            Screenshot square = awaitPicture(window, scratch, SQUARE[3]);
+            Screenshot square = awaitPicture(scratch, SQUARE[3]);
             check("square", square, SQUARE, 0.25);
 
             host.tell("dispose");
@@ -94,29 +93,28 @@ class ShapeScreenshotTest {
         assertEquals(area, picture.fractionOf(AMBER), AREA_TOLERANCE, shape + ": amber area");
     }
 
-    private static String awaitWindow(Path scratch) throws Exception {
+    /**
+     * The first picture in which the sign shows: the window may not be mapped yet, nor its frame
+     * drawn, when the host hears that the device started.
+     */
+    private static Screenshot awaitPicture(Path scratch, Probe sign) throws Exception {
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
-        while (System.nanoTime() < deadline) {
-            String id = Screenshot.findWindow(WINDOW_NAME, scratch);
-            if (id != null) return id;
-            Thread.sleep(RETRY_PAUSE);
-        }
-        fail("no window named \"" + WINDOW_NAME + "\"");
-        return null;
-    }
-
-    /** The first picture in which the sign shows: the frames before it may not be drawn yet. */
-    private static Screenshot awaitPicture(String window, Path scratch, Probe sign)
-            throws Exception {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
-        Screenshot picture;
+        String last = "no window named \"" + WINDOW_NAME + "\"";
         do {
-            picture = Screenshot.take(window, scratch);
-            if (picture.at(sign.x, sign.y) == sign.rgb) return picture;
+            Screenshot.Window window = Screenshot.findWindow(WINDOW_NAME, scratch);
+            if (window != null) {
+                try {
+                    Screenshot picture = Screenshot.take(window, scratch);
+                    if (picture.at(sign.x, sign.y) == sign.rgb) return picture;
+                    last = sign.where + " is " + hex(picture.at(sign.x, sign.y));
+                } catch (IOException notMappedYet) {
+                    last = notMappedYet.getMessage();
+                }
+            }
             Thread.sleep(RETRY_PAUSE);
         } while (System.nanoTime() < deadline);
-        assertEquals(hex(sign.rgb), hex(picture.at(sign.x, sign.y)), sign.where);
-        return picture;
+        fail("the window never showed " + sign.where + " as " + hex(sign.rgb) + ": " + last);
+        return null;
     }
 
     private static String hex(int rgb) {
