@@ -28,6 +28,7 @@ constexpr int kHeight = 120;        // [px]
 constexpr int kResizedWidth = 200;  // [px] what the window is resized to
 constexpr int kResizedHeight = 100; // [px]
 constexpr char kDisposedLine[] = "Haptic device disposed";
+constexpr int kClosingFrame = 3;
 constexpr double kSphereCoverage = M_PI / 16; // of the view, by a sphere of radius 0.5
 constexpr double kSquareCoverage = 0.25;      // by the 1 x 1 square
 constexpr double kCoverageTolerance = 0.02;   // pixel edges at 160 x 120
@@ -188,6 +189,26 @@ TEST(DriverFrame, ResizeReachesOnlyTheScene) {
         EXPECT_EQ(frame.viewportWidth, kWidth) << "frame " << frame.number;
         EXPECT_EQ(frame.viewportHeight, kHeight) << "frame " << frame.number;
     }
+}
+
+// No close callback: GLUT's own handling ends the process, and the host hears nothing.
+TEST(DriverFrame, ClosingTheWindowEndsTheProcessWithoutStop) {
+    const ScenarioFiles out("close");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, "");
+            TracedScene::closeWindowInFrame(kClosingFrame);
+            startTraced(makeHost("awaitInit"));
+        },
+        ExitedWithCode(0), "");
+
+    const Timeline timeline(out.timeline);
+    EXPECT_GE(timeline.find("scene 1 checkEvents = " + std::to_string(kClosingFrame)), 0)
+        << timeline.text();
+    EXPECT_EQ(timeline.starting("report ").size(), 1u) << timeline.text();
+    EXPECT_EQ(timeline.starting("report window.display").size(), 1u);
+    EXPECT_EQ(timeline.lines().back(), "scene 1 destroyed") << "the scene is deleted at exit";
 }
 
 TEST(DriverDispose, DisposeWithAPendingCommandStopsWithoutTakingIt) {

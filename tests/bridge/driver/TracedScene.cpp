@@ -4,6 +4,8 @@
 #include "scene/XYScene.h"
 
 #include <GL/glut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +19,7 @@ namespace {
 int scenesMade = 0;
 int requestedWidth = 0;  // [px] 0: no request
 int requestedHeight = 0; // [px]
+int closingFrame = 0;    // 0: the window stays open
 
 constexpr int kTraceLineSize = 256; // [bytes]
 
@@ -42,6 +45,20 @@ bool hostMonitorHeld() {
     return held == JNI_TRUE;
 }
 
+// The close request a window manager sends: WM_DELETE_WINDOW of the WM_PROTOCOLS.
+void askWindowToClose() {
+    Display *display = glXGetCurrentDisplay();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = glXGetCurrentDrawable();
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
 } // namespace
 
 TracedScene::TracedScene() : real_(createScene()), number_(++scenesMade) { trace("created"); }
@@ -58,6 +75,8 @@ void TracedScene::requestWindowSize(int width, int height) {
     requestedWidth = width;
     requestedHeight = height;
 }
+
+void TracedScene::closeWindowInFrame(int frame) { closingFrame = frame; }
 
 void TracedScene::resize(int newWidth, int newHeight) {
     HapticScene::resize(newWidth, newHeight);
@@ -105,6 +124,7 @@ void TracedScene::render(int messageResult, int eventResult) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     trace("render %d %d viewport %d %d", messageResult, eventResult, viewport[2], viewport[3]);
     if (frame_ == 1 && requestedWidth > 0) glutReshapeWindow(requestedWidth, requestedHeight);
+    if (frame_ == closingFrame) askWindowToClose();
 }
 
 int TracedScene::checkEvents() {

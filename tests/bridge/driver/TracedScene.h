@@ -22,6 +22,9 @@ class TracedScene : public HapticScene {
     static std::unique_ptr<HapticScene> make();
     // When set before the start, the first frame asks GLUT for this window size [px].
     static void requestWindowSize(int width, int height);
+    // When set before the start, frame `frame` asks the window to close, as a window
+    // manager does when the user closes it.
+    static void closeWindowInFrame(int frame);
 
     void resize(int width, int height) override;
     bool initHaptics() override;
