@@ -1,6 +1,7 @@
 package palpix.haptics;
 
 import java.util.Objects;
+import java.util.concurrent.TimeUnit;
 
 /**
  * The haptic workspace: one window whose single shape, a sphere or a square, can also be felt on
@@ -99,7 +100,8 @@ public class HapticDevice {
      * Opens the haptic device and, when it opened, the window of the given size; waits for the
      * outcome. Loads the native library first if this process has not yet done so. After a
      * failed start the listener has received "stop" when this returns, and start may be tried
-     * again.
+     * again. The wait is short and not cut by an interrupt; the thread's interrupt status is
+     * kept.
      *
      * @param width the window's width [pixels]
      * @param height the window's height [pixels]
@@ -108,15 +110,16 @@ public class HapticDevice {
      * @throws IllegalStateException if this device was already started or disposed, or the
      *     device thread failed before it could answer (the cause says why)
      * @throws UnsatisfiedLinkError if the native library cannot be loaded
-     * @throws InterruptedException if interrupted while waiting for the outcome
      */
-    public boolean start(int width, int height) throws InterruptedException {
+    public boolean start(int width, int height) {
         if (width <= 0 || height <= 0) {
             throw new IllegalArgumentException(
                     "window size must be positive, not " + width + " x " + height);
         }
         loadLibrary();
         Thread deviceThread;
+        boolean started;
+        boolean interrupted = false;
         synchronized (this) {
             if (state != State.NEW && state != State.FAILED) {
                 throw new IllegalStateException("the device is " + state.description);
@@ -127,21 +130,27 @@ public class HapticDevice {
             startFailure = null;
             deviceThread = new Thread(() -> runDevice(width, height), DEVICE_THREAD_NAME);
             deviceThread.start();
-            while (!initDone && startFailure == null) wait(WAIT_SLICE);
+            while (!initDone && startFailure == null) {
+                try {
+                    wait(WAIT_SLICE);
+                } catch (InterruptedException e) {
+                    interrupted = true;
+                }
+            }
             if (!initDone) {
                 state = State.FAILED;
                 throw new IllegalStateException(
                         "the device thread ended before the device answered", startFailure);
             }
-            if (!initFailed) {
-                state = State.RUNNING;
-                return true;
-            }
-            state = State.FAILED;
+            started = !initFailed;
+            state = started ? State.RUNNING : State.FAILED;
         }
-        // The library reports "stop" after it has released the monitor, then returns.
-        deviceThread.join(FAILED_START_JOIN);
-        return false;
+        if (!started) {
+            // The library reports "stop" after it has released the monitor, then returns.
+            interrupted |= awaitEnd(deviceThread);
+        }
+        if (interrupted) Thread.currentThread().interrupt();
+        return started;
     }
 
     /**
@@ -189,6 +198,22 @@ public class HapticDevice {
         }
         state = State.DISPOSED;
         dispose = true;
+    }
+
+    /** Joins the thread, at most FAILED_START_JOIN; returns whether an interrupt came. */
+    private static boolean awaitEnd(Thread thread) {
+        long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(FAILED_START_JOIN);
+        boolean interrupted = false;
+        while (thread.isAlive()) {
+            long left = TimeUnit.NANOSECONDS.toMillis(deadline - System.nanoTime()); // [ms]
+            if (left <= 0) break;
+            try {
+                thread.join(left);
+            } catch (InterruptedException e) {
+                interrupted = true;
+            }
+        }
+        return interrupted;
     }
 
     private void runDevice(int width, int height) {
