@@ -42,6 +42,7 @@ class ContactTest {
     private static final double LAST_POSITION_ABOVE = 0.9;
     private static final int FEWEST_POSITIONS = 10;
     private static final int DISPOSED_STATUS = 255;
+    private static final String TOUCH_EVENT = "event HL_EVENT_TOUCH ";
 
     enum Shape {
         SPHERE(null, 0.5),
@@ -86,7 +87,7 @@ class ContactTest {
         List<double[]> positions = positionsBetween(reports);
         assertStrokeRight(positions);
 
-        int frames = journal.framesBefore("event HL_EVENT_TOUCH"::equals, "touch event");
+        int frames = journal.framesBefore(line -> line.startsWith(TOUCH_EVENT), "touch event");
         double touchZ = pathZ(frames * STEPS_PER_FRAME);
         assertEquals(shape.frontZ, touchZ, TOUCH_Z_TOLERANCE,
                 "the stylus's z when it touched, in frame " + frames);
