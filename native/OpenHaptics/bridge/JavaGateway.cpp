@@ -78,7 +78,8 @@ void copyHostText(jstring text, char *field, int size) {
         return;
     }
     JNIEnv *env = javaBindings.env;
-    const jsize units = std::min(env->GetStringLength(text), static_cast<jsize>(size));
+    const jsize units =
+        std::min({env->GetStringLength(text), static_cast<jsize>(size), kMaxUnitsRead});
     char utf[kMaxBytesPerUnit * kMaxUnitsRead + 1]; // the VM ends it with a NUL
     env->GetStringUTFRegion(text, 0, units, utf);
     failIfException(kCopyTextLine);

@@ -39,10 +39,12 @@ void notifyHost();
 
 // Takes the pending command into `message`, clears messageReady and notifies.
 // The caller holds the monitor and has just read messageReady as set. Texts longer
-// than the record holds are cut at a character boundary.
+// than the record holds are cut at a character boundary; a null text is taken empty.
+// Allocates nothing: the text is read through a bounded buffer on the stack.
 void readIncomingMessage(Message &message);
 
-// Delivers a report to the host's listener; the MessageSink of the scene.
+// Delivers a report to the host's listener; the MessageSink of the scene. Its two
+// strings are deleted before it returns.
 void sendMessage(const Message *message);
 
 // Reads a host flag: set only when the field holds JNI_TRUE.
