@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -95,9 +97,9 @@ TEST_F(Gateway, EachFlagIdentifierNamesItsOwnField) {
     const char *flags[] = {"initFailed", "initDone", "dispose", "messageReady"};
     const jfieldID ids[] = {javaBindings.initFailedFieldID, javaBindings.initDoneFieldID,
                             javaBindings.disposeFieldID, javaBindings.messageReadyFieldID};
-    for (int set = 0; set < 4; ++set) {
+    for (std::size_t set = 0; set < std::size(flags); ++set) {
         for (const char *flag : flags) setBooleanField(host, flag, flag == flags[set]);
-        for (int read = 0; read < 4; ++read) {
+        for (std::size_t read = 0; read < std::size(ids); ++read) {
             EXPECT_EQ(readHostFlag(ids[read]), read == set)
                 << flags[set] << " set, read " << flags[read];
         }
@@ -217,7 +219,11 @@ TEST_F(Gateway, TakeClearsMessageReadyAndWakesTheWaitingHostThread) {
                                "Ljava/lang/String;I)V",
                                host, javaString(u"change"), javaString(u"square"), jint{5});
     callVoid(waiter, "start", "()V");
-    while (!callBoolean(waiter, "isWaiting", "()Z")) std::this_thread::yield();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWakeTimeout);
+    while (!callBoolean(waiter, "isWaiting", "()Z")) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the host thread never waited";
+        std::this_thread::yield();
+    }
 
     Message message;
     enterHostMonitor();
