@@ -179,11 +179,3 @@ void sendMessage(const Message *message) {
     command.reset();
     args.reset();
 }
-
-bool readHostFlag(jfieldID field) {
-    return javaBindings.env->GetBooleanField(javaBindings.host, field) == JNI_TRUE;
-}
-
-void writeHostFlag(jfieldID field, bool value) {
-    javaBindings.env->SetBooleanField(javaBindings.host, field, value ? JNI_TRUE : JNI_FALSE);
-}

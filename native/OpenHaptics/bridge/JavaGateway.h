@@ -47,6 +47,12 @@ void readIncomingMessage(Message &message);
 // strings are deleted before it returns.
 void sendMessage(const Message *message);
 
-// Reads a host flag: set only when the field holds JNI_TRUE.
-bool readHostFlag(jfieldID field);
-void writeHostFlag(jfieldID field, bool value);
+// Reads a host flag: set only when the field holds JNI_TRUE. Inline, since a frame
+// reads two of them under the monitor.
+inline bool readHostFlag(jfieldID field) {
+    return javaBindings.env->GetBooleanField(javaBindings.host, field) == JNI_TRUE;
+}
+
+inline void writeHostFlag(jfieldID field, bool value) {
+    javaBindings.env->SetBooleanField(javaBindings.host, field, value ? JNI_TRUE : JNI_FALSE);
+}
