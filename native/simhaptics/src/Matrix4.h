@@ -1,0 +1,19 @@
+// A 4 x 4 matrix in OpenGL's column-major order, with what unprojecting a depth
+// buffer needs.
+#pragma once
+
+#include <array>
+
+namespace simhaptics {
+
+using Matrix4 = std::array<double, 16>; // element (row r, column c) at [c * 4 + r]
+
+Matrix4 multiply(const Matrix4 &a, const Matrix4 &b);
+
+// False when `m` is singular; `inverse` is then left unchanged.
+bool invert(const Matrix4 &m, Matrix4 *inverse);
+
+// m * (x, y, z, 1), divided by its w.
+std::array<double, 3> transformPoint(const Matrix4 &m, double x, double y, double z);
+
+} // namespace simhaptics

@@ -1,0 +1,19 @@
+// The simulator's settings from the environment: PALPIX_SIM_DEVICE, PALPIX_SIM_CLOCK,
+// PALPIX_SIM_PATH and PALPIX_SIM_TRACE.
+#pragma once
+
+#include <simhaptics/Simulator.h>
+
+#include <string>
+
+namespace simhaptics {
+
+// Fills `settings` from the environment. False when a value is not understood; then
+// `error` is one line that names the setting and what it should be.
+bool readSettingsFromEnvironment(Settings *settings, std::string *error);
+
+// The same for given values, nullptr standing for an unset variable.
+bool readSettings(const char *device, const char *clock, const char *path, const char *trace,
+                  Settings *settings, std::string *error);
+
+} // namespace simhaptics
