@@ -16,18 +16,19 @@ import palpix.hosttest.TestSettings;
 /** The demo through its launcher, as a user runs it. */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class DemoTest {
-    private static final String RUNNING = "palpix-demo: running for ";
+    /** Enter before the first frame would end the demo before "window.display". */
+    private static final String FIRST_FRAME = "report window.display  0";
 
     static Stream<Arguments> runs() {
         return Stream.of(
                 // Long enough for one shape switch and one stroke of the built-in path.
                 Arguments.of("ends on its timer", "5", false, 0,
-                        List.of("report window.display  0", "palpix-demo: sent change square 1",
+                        List.of(FIRST_FRAME, "palpix-demo: sent change square 1",
                                 "report touch yes ", "report position ", "report touch no ",
                                 "report stop  0"),
                         List.of("Haptic device disposed")),
                 Arguments.of("ends on Enter", "60", true, 0,
-                        List.of("report window.display  0", "report stop  0"),
+                        List.of(FIRST_FRAME, "report stop  0"),
                         List.of("Haptic device disposed")),
                 Arguments.of("refuses a bad duration", "soon", false, 2, List.of(),
                         List.of("palpix-demo: SECONDS must be a positive number, not \"soon\"")));
@@ -40,7 +41,7 @@ class DemoTest {
         try (ChildProcess demo = ChildProcess.run(
                 List.of(TestSettings.demoLauncher().toString(), seconds), Map.of())) {
             if (pressEnter) {
-                demo.awaitLine(line -> line.startsWith(RUNNING), "the demo running");
+                demo.awaitLine(FIRST_FRAME::equals, "the first frame");
                 demo.tell("");
             }
             demo.endInput();

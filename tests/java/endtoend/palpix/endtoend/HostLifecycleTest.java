@@ -53,6 +53,8 @@ class HostLifecycleTest {
                 "PALPIX_SIM_CLOCK", "frame:1", "PALPIX_SIM_TRACE", journal.toString()))) {
             host.tell("start", "400", "300");
             host.awaitLine("started\ttrue"::equals, "start's outcome");
+            // After the first frame's report, so that frame draws the sphere before any change.
+            host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
             String[][] commands = {
                 {"change", "square", "1"}, {"change", "circle", "2"}, {"change", "square", "3"},
                 {"hello", "world", "4"} // taken once the third is, and ignored
