@@ -1,8 +1,7 @@
 #include "StylusPath.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <sstream>
 
 namespace simhaptics {
@@ -57,10 +56,18 @@ Vec3 between(const StylusPath::Point &a, const StylusPath::Point &b, double time
 } // namespace
 
 bool StylusPath::read(const std::string &file, StylusPath *path, std::string *error) {
-    std::ifstream in(file, std::ios::binary);
+    // C streams: reading a directory or a failing disk is a plain result, not a throw.
+    std::FILE *in = std::fopen(file.c_str(), "rb");
     std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
+    bool readable = in != nullptr;
+    if (readable) {
+        char chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+        readable = std::ferror(in) == 0;
+        std::fclose(in);
+    }
+    if (!readable) {
         *error = kMessagePrefix + file + ": cannot be read";
         return false;
     }

@@ -1,0 +1,85 @@
+#include "DeviceTest.h"
+
+#include "TestWindow.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace simhaptics::test {
+
+std::vector<Delivered> DeviceTest::delivered;
+
+namespace {
+
+bool checking = false;  // inside the fixture's hlCheckEvents
+int currentFrame = 0;   // the fixture's frame number
+
+} // namespace
+
+void recordEvent(HLenum event, HLuint object, HLenum, HLcache *, void *) {
+    Delivered call{event, object, {0, 0, 0}, currentFrame, checking, std::this_thread::get_id()};
+    hlGetDoublev(HL_DEVICE_POSITION, call.position);
+    DeviceTest::delivered.push_back(call);
+}
+
+void DeviceTest::SetUp() {
+    openWindow();
+    std::string pattern = (std::filesystem::temp_directory_path() / "simhaptics-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    tempDir = pattern;
+    delivered.clear();
+    currentFrame = frames = 0;
+}
+
+void DeviceTest::TearDown() {
+    shutdown();
+    std::filesystem::remove_all(tempDir);
+}
+
+bool DeviceTest::open(const Settings &settings) {
+    useSettings(settings);
+    const HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
+    if (hdGetError().errorCode != HD_SUCCESS) return false;
+    hlMakeCurrent(hlCreateContext(device));
+    shape = hlGenShapes(1);
+    hlMatrixMode(HL_TOUCHWORKSPACE);
+    hlLoadIdentity();
+    hlOrtho(-1, 1, -1, 1, -1, 1);
+    for (const HLenum event : {HL_EVENT_TOUCH, HL_EVENT_UNTOUCH, HL_EVENT_MOTION})
+        hlAddEventCallback(event, HL_OBJECT_ANY, HL_CLIENT_THREAD, recordEvent, nullptr);
+    return true;
+}
+
+void DeviceTest::frame(void (*draw)(), HLuint id) {
+    currentFrame = ++frames;
+    hlBeginFrame();
+    clearWindow();
+    if (draw != nullptr) {
+        hlBeginShape(HL_SHAPE_DEPTH_BUFFER, id == 0 ? shape : id);
+        draw();
+        hlEndShape();
+    }
+    hlEndFrame();
+    checking = true;
+    hlCheckEvents();
+    checking = false;
+}
+
+std::string DeviceTest::pathInTemp(const std::string &name) const {
+    return (std::filesystem::path(tempDir) / name).string();
+}
+
+std::string DeviceTest::writeFile(const std::string &name, const std::string &text) const {
+    const std::string file = pathInTemp(name);
+    std::ofstream(file) << text;
+    return file;
+}
+
+std::string DeviceTest::readFile(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace simhaptics::test

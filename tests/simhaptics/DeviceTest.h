@@ -1,0 +1,59 @@
+// A fixture for the simulated device through the toolkit calls: the window, a fresh
+// temporary folder, the device opened and mapped the way the haptics library does it,
+// and callbacks that record every event they are given.
+#pragma once
+
+#include <HD/hd.h>
+#include <HL/hl.h>
+#include <simhaptics/Simulator.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace simhaptics::test {
+
+// One callback call, as the recording callbacks saw it.
+struct Delivered {
+    HLenum event;
+    HLuint object;
+    HLdouble position[3]; // HL_DEVICE_POSITION during the call
+    int frame;            // of DeviceTest::frame, counted from 1
+    bool insideCheck;     // whether hlCheckEvents was running
+    std::thread::id thread;
+};
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // hdInitDevice and hdGetError with `settings`; true when the device opened. Then a
+    // context made current, one shape, the workspace mapped onto the view cube, and the
+    // recording callbacks for touch, untouch and motion on any object.
+    bool open(const Settings &settings);
+
+    // One haptic frame that specifies `draw` (nothing when null) as shape `shape`, then
+    // hlCheckEvents.
+    void frame(void (*draw)(), HLuint shape = 0);
+
+    std::string pathInTemp(const std::string &name) const;
+    std::string writeFile(const std::string &name, const std::string &text) const;
+    static std::string readFile(const std::string &file);
+
+    HLuint shape = 0;
+    int frames = 0;
+
+public:
+    static std::vector<Delivered> delivered; // by recordEvent, cleared at SetUp
+
+private:
+    std::string tempDir;
+};
+
+// Records the call into DeviceTest::delivered.
+void recordEvent(HLenum event, HLuint object, HLenum thread, HLcache *cache, void *userdata);
+
+} // namespace simhaptics::test

@@ -1,0 +1,111 @@
+// Depth-buffer shapes on a real window: what hlEndShape takes as the surface, through
+// the current projection and model-view, and for which frames a shape is touchable.
+#include "DeviceTest.h"
+#include "TestWindow.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace simhaptics::test {
+namespace {
+
+constexpr int kFrameSteps = 1;
+constexpr double kCoverageTolerance = 0.005; // pixel edges at 200 x 200
+constexpr double kPeakTolerance = 0.005;     // the sphere's facets and pixel centres
+constexpr double kFlatTolerance = 1e-5;      // the depth buffer's resolution
+
+Settings frameClock() {
+    Settings settings;
+    settings.frameClockSteps = kFrameSteps;
+    return settings;
+}
+
+void drawRaisedSquare() {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, 0.25f);
+    drawSquare();
+    glPopMatrix();
+}
+
+void drawSquareWideView() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, -2, 2);
+    drawSquare();
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Nearer the viewer first, then the sphere behind it: GL_LEQUAL keeps the front.
+void drawSquareOverSphere() {
+    drawRaisedSquare();
+    drawSphere();
+}
+
+class SurfaceCaptureTest : public DeviceTest {};
+
+TEST_F(SurfaceCaptureTest, TheFrontSurfaceOfWhatWasDrawnInViewCoordinates) {
+    const struct {
+        const char *name;
+        void (*draw)();
+        double coverage; // of the viewport
+        double zMin, zMinTolerance;
+        double zMax, zMaxTolerance;
+    } cases[] = {
+        {"sphere r = 0.5", drawSphere, M_PI / 16, 0.0, 0.1, 0.5, kPeakTolerance},
+        {"1 x 1 square", drawSquare, 0.25, 0.0, kFlatTolerance, 0.0, kFlatTolerance},
+        {"square moved by the model-view", drawRaisedSquare, 0.25, 0.25, kFlatTolerance, 0.25,
+         kFlatTolerance},
+        {"square under a wider projection", drawSquareWideView, 1.0 / 16, 0.0, kFlatTolerance,
+         0.0, kFlatTolerance},
+        {"square in front of the sphere's top", drawSquareOverSphere, 0.25, 0.25, kFlatTolerance,
+         0.5, kPeakTolerance},
+    };
+    ASSERT_TRUE(open(frameClock()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame(c.draw);
+        SurfaceInfo info;
+        ASSERT_TRUE(lastSurface(shape, &info));
+        EXPECT_EQ(info.shape, shape);
+        EXPECT_NEAR(info.coverage, c.coverage, kCoverageTolerance);
+        EXPECT_NEAR(info.zMin, c.zMin, c.zMinTolerance);
+        EXPECT_GE(info.zMin, c.zMin - kFlatTolerance);
+        EXPECT_NEAR(info.zMax, c.zMax, c.zMaxTolerance);
+    }
+}
+
+TEST_F(SurfaceCaptureTest, AShapeIsTouchableOnlyFromTheFrameThatSpecifiedIt) {
+    ASSERT_TRUE(open(frameClock()));
+    const HLuint second = hlGenShapes(1);
+    ASSERT_NE(second, shape);
+    SurfaceInfo info;
+    EXPECT_FALSE(lastSurface(shape, &info)) << "never specified";
+
+    hlBeginFrame();
+    clearWindow();
+    hlBeginShape(HL_SHAPE_DEPTH_BUFFER, shape);
+    drawSphere();
+    hlEndShape();
+    clearWindow();
+    hlBeginShape(HL_SHAPE_DEPTH_BUFFER, second);
+    drawSquare();
+    hlEndShape();
+    hlEndFrame();
+    ASSERT_TRUE(lastSurface(shape, &info));
+    EXPECT_NEAR(info.coverage, M_PI / 16, kCoverageTolerance);
+    ASSERT_TRUE(lastSurface(second, &info));
+    EXPECT_NEAR(info.coverage, 0.25, kCoverageTolerance);
+
+    frame(drawSquare, second);
+    EXPECT_FALSE(lastSurface(shape, &info)) << "not in the last frame";
+    EXPECT_TRUE(lastSurface(second, &info));
+    frame(nullptr);
+    EXPECT_FALSE(lastSurface(second, &info));
+}
+
+} // namespace
+} // namespace simhaptics::test
