@@ -34,9 +34,9 @@ import java.util.concurrent.TimeUnit;
 public class HapticDevice {
     /** The native library, found on {@code java.library.path}. */
     public static final String LIBRARY_NAME = "palpix_haptics";
-    /** Longest command word, in bytes of modified UTF-8: the library keeps 32 with a terminator. */
+    /** Longest command word, in bytes of modified UTF-8: the library keeps 32 with the NUL. */
     public static final int MAX_COMMAND_BYTES = 31;
-    /** Longest argument text, in bytes of modified UTF-8: the library keeps 64 with a terminator. */
+    /** Longest argument text, in bytes of modified UTF-8: the library keeps 64 with the NUL. */
     public static final int MAX_ARGS_BYTES = 63;
 
     /** How long one wait lasts before the waiter looks again [ms]: no notify is relied upon. */

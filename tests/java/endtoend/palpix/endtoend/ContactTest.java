@@ -153,7 +153,9 @@ class ContactTest {
 
     private static String describe(List<double[]> positions) {
         StringBuilder text = new StringBuilder();
-        for (double[] p : positions) text.append(String.format(Locale.ROOT, " (%f %f)", p[0], p[1]));
+        for (double[] p : positions) {
+            text.append(String.format(Locale.ROOT, " (%f %f)", p[0], p[1]));
+        }
         return text.toString();
     }
 }

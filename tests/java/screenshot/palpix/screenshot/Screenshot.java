@@ -91,7 +91,8 @@ final class Screenshot {
         return (double) count / ((long) window.width * window.height);
     }
 
-    private static int run(Path output, String... command) throws IOException, InterruptedException {
+    private static int run(Path output, String... command)
+            throws IOException, InterruptedException {
         Process tool = new ProcessBuilder(List.of(command)).redirectErrorStream(true)
                 .redirectOutput(output.toFile()).start();
         if (!tool.waitFor(TOOL_DEADLINE, TimeUnit.SECONDS)) {
@@ -103,7 +104,8 @@ final class Screenshot {
 
     private static void check(int status, String tool, Path log) throws IOException {
         if (status != 0) {
-            throw new IOException(tool + " failed, status " + status + ": " + Files.readString(log));
+            throw new IOException(
+                    tool + " failed, status " + status + ": " + Files.readString(log));
         }
     }
 }
