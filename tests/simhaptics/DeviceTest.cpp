@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace simhaptics::test {
 
@@ -13,8 +14,8 @@ std::vector<Delivered> DeviceTest::delivered;
 
 namespace {
 
-bool checking = false;  // inside the fixture's hlCheckEvents
-int currentFrame = 0;   // the fixture's frame number
+bool checking = false; // inside the fixture's hlCheckEvents
+int currentFrame = 0;  // the fixture's frame number
 
 } // namespace
 
@@ -26,9 +27,17 @@ void recordEvent(HLenum event, HLuint object, HLenum, HLcache *, void *) {
 
 void DeviceTest::SetUp() {
     openWindow();
-    std::string pattern = (std::filesystem::temp_directory_path() / "simhaptics-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    tempDir = pattern;
+    // Named after the test process and the test, so that a death test's child, which
+    // runs the test again from the start, finds the folder of its parent.
+    const bool inChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const long testProcess = inChild ? ::getppid() : ::getpid();
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    tempDir = (std::filesystem::temp_directory_path() /
+               ("simhaptics-" + std::to_string(testProcess) + "-" + test->test_suite_name() + "-" +
+                test->name()))
+                  .string();
+    if (!inChild) std::filesystem::remove_all(tempDir);
+    std::filesystem::create_directories(tempDir);
     delivered.clear();
     currentFrame = frames = 0;
 }

@@ -1,6 +1,6 @@
 // A fixture for the simulated device through the toolkit calls: the window, a fresh
-// temporary folder, the device opened and mapped the way the haptics library does it,
-// and callbacks that record every event they are given.
+// temporary folder (shared with death-test children), the device opened and mapped the way the
+// haptics library does it, and callbacks that record every event they are given.
 #pragma once
 
 #include <HD/hd.h>

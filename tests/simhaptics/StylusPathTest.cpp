@@ -25,7 +25,7 @@ TEST(StylusPathTest, IsLinearBetweenPointsHeldAfterTheLastAndSkipsCommentsAndBla
                         "  100 0 0 1   # start, held before it\n"
                         "200 1 -1 0\r\n"
                         "\t\n"
-                        "200 2 2 2\n"   // a jump: equal times are allowed
+                        "200 2 2 2\n" // a jump: equal times are allowed
                         "1e3 2 2 -2\n";
     StylusPath path;
     std::string error;

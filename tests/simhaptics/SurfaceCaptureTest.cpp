@@ -59,8 +59,8 @@ TEST_F(SurfaceCaptureTest, TheFrontSurfaceOfWhatWasDrawnInViewCoordinates) {
         {"1 x 1 square", drawSquare, 0.25, 0.0, kFlatTolerance, 0.0, kFlatTolerance},
         {"square moved by the model-view", drawRaisedSquare, 0.25, 0.25, kFlatTolerance, 0.25,
          kFlatTolerance},
-        {"square under a wider projection", drawSquareWideView, 1.0 / 16, 0.0, kFlatTolerance,
-         0.0, kFlatTolerance},
+        {"square under a wider projection", drawSquareWideView, 1.0 / 16, 0.0, kFlatTolerance, 0.0,
+         kFlatTolerance},
         {"square in front of the sphere's top", drawSquareOverSphere, 0.25, 0.25, kFlatTolerance,
          0.5, kPeakTolerance},
     };

@@ -26,9 +26,8 @@ TEST(WorkspaceTest, FitsTheViewBoxUniformlyAndCentredAndMapsBack) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const WorkspaceMapping fitted =
-            WorkspaceMapping().after(WorkspaceMapping::fitting(c.left, c.right, c.bottom, c.top,
-                                                               c.zNear, c.zFar));
+        const WorkspaceMapping fitted = WorkspaceMapping().after(
+            WorkspaceMapping::fitting(c.left, c.right, c.bottom, c.top, c.zNear, c.zFar));
         expectNear(fitted.toWorkspace(c.corner), c.expected);
         const Vec3 centre{(c.left + c.right) / 2, (c.bottom + c.top) / 2, -(c.zNear + c.zFar) / 2};
         expectNear(fitted.toWorkspace(centre), {0, 0, 0});

@@ -34,8 +34,8 @@ ContactOutcome held(const DepthSurface &surface, double surfaceZ, const Vec3 &st
     return outcome;
 }
 
-ContactOutcome staying(const SurfaceSet &surfaces, const ContactState &previous,
-                       const Vec3 &stylus, const ContactModel &model) {
+ContactOutcome staying(const SurfaceSet &surfaces, const ContactState &previous, const Vec3 &stylus,
+                       const ContactModel &model) {
     const DepthSurface *surface = findShape(surfaces, previous.shape);
     double z = 0;
     if (surface == nullptr || surface->revision() != previous.revision ||

@@ -38,8 +38,8 @@ DepthSurface::ViewToGrid gridOf(const Matrix4 &viewProjection, int width, int he
 }
 
 // Each pixel's front-surface z, unprojected from its depth through `unproject`.
-std::vector<float> heightsOf(const std::vector<float> &depth, const Matrix4 &unproject,
-                             int width, int height) {
+std::vector<float> heightsOf(const std::vector<float> &depth, const Matrix4 &unproject, int width,
+                             int height) {
     std::vector<float> heights(depth.size(), kUncovered);
     for (int row = 0; row < height; ++row) {
         const double ndcY = (row + 0.5) * 2.0 / height - 1.0;
@@ -97,7 +97,8 @@ bool DepthSurface::heightAt(double x, double y, double *z) const {
     const double column = std::floor(grid.xx * x + grid.xy * y + grid.x0);
     const double row = std::floor(grid.yx * x + grid.yy * y + grid.y0);
     if (!(column >= 0 && column < width && row >= 0 && row < height)) return false;
-    const float h = heights[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column)];
+    const float h =
+        heights[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column)];
     if (std::isnan(h)) return false;
     *z = h;
     return true;

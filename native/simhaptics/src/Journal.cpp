@@ -58,8 +58,8 @@ JournalLine &JournalLine::word(const char *text) {
 
 JournalLine &JournalLine::number(double value) {
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
-                                   kGeneralDigits);
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kGeneralDigits);
     append(" ", 1);
     append(text, static_cast<std::size_t>(end.ptr - text));
     return *this;
@@ -70,8 +70,8 @@ JournalLine &JournalLine::fixed(double value) {
     const auto end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kFixedDigits);
     const std::size_t length = static_cast<std::size_t>(end.ptr - text);
-    const bool negativeZero = length == sizeof kNegativeZero - 1 &&
-                              std::memcmp(text, kNegativeZero, length) == 0;
+    const bool negativeZero =
+        length == sizeof kNegativeZero - 1 && std::memcmp(text, kNegativeZero, length) == 0;
     append(" ", 1);
     append(text + (negativeZero ? 1 : 0), length - (negativeZero ? 1 : 0));
     return *this;

@@ -22,12 +22,12 @@ public:
     explicit JournalLine(const char *first);
 
     JournalLine &word(const char *text);
-    JournalLine &number(double value);       // as %g
-    JournalLine &fixed(double value);        // as %.6f, never "-0.000000"
+    JournalLine &number(double value);   // as %g
+    JournalLine &fixed(double value);    // as %.6f, never "-0.000000"
     JournalLine &count(long long value); // a handle, an id, a size
-    JournalLine &constant(HLenum value);     // HL_TOUCHWORKSPACE, ... or 0x....
-    JournalLine &error(HDerror code);        // HD_SUCCESS, ... or 0x....
-    JournalLine &object(HLuint object);      // HL_OBJECT_ANY or the id
+    JournalLine &constant(HLenum value); // HL_TOUCHWORKSPACE, ... or 0x....
+    JournalLine &error(HDerror code);    // HD_SUCCESS, ... or 0x....
+    JournalLine &object(HLuint object);  // HL_OBJECT_ANY or the id
     JournalLine &result() { return word("="); }
 
     const char *text() const { return buffer; }

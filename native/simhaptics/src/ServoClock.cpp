@@ -47,8 +47,7 @@ void ServoClock::run() {
     long done = 0;
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopping) {
-        if (wake.wait_until(lock, start + (done + 1) * period, [this] { return stopping; }))
-            break;
+        if (wake.wait_until(lock, start + (done + 1) * period, [this] { return stopping; })) break;
         lock.unlock();
         long due = static_cast<long>((Clock::now() - start) / period);
         if (due - done > kMostStepsToCatchUp) {

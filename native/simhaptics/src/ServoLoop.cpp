@@ -34,7 +34,8 @@ void ServoLoop::step() {
         exchange.queueRaised(HapticEvent{HL_EVENT_TOUCH, outcome.changedShape, stylus});
     if (outcome.change == ContactChange::Untouch)
         exchange.queueRaised(HapticEvent{HL_EVENT_UNTOUCH, outcome.changedShape, stylus});
-    const double moved = distance(outcome.state.proxy, lastMotionProxy) * model.millimetresPerViewUnit;
+    const double moved =
+        distance(outcome.state.proxy, lastMotionProxy) * model.millimetresPerViewUnit;
     if (moved > kMotionTolerance) {
         const HLuint object = outcome.state.touching ? outcome.state.shape : HL_OBJECT_ANY;
         exchange.queueRaised(HapticEvent{HL_EVENT_MOTION, object, stylus});

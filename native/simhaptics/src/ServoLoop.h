@@ -27,9 +27,9 @@ private:
 
     Exchange &exchange;
     const StylusPath path;
-    long steps = 0;                              // since the device opened
-    std::shared_ptr<const SurfaceSet> surfaces;  // of the last frame the client ended
-    WorkspaceMapping mapping;                    // the client's, as of the step's start
+    long steps = 0;                             // since the device opened
+    std::shared_ptr<const SurfaceSet> surfaces; // of the last frame the client ended
+    WorkspaceMapping mapping;                   // the client's, as of the step's start
     ContactState contact;
     Vec3 lastMotionProxy; // [view units] the proxy at the last motion event
     double springForce = 0;

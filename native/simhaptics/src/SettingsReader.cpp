@@ -45,7 +45,8 @@ bool readSettings(const char *device, const char *clock, const char *path, const
         !parseFrameClock(clock, &read.frameClockSteps)) {
         *error = std::string("palpix-sim: PALPIX_SIM_CLOCK=") + clock +
                  ": expected \"realtime\" or \"frame:MS\" with MS a whole number of 1 ms steps "
-                 "from 1 to " + std::to_string(kMostFrameSteps);
+                 "from 1 to " +
+                 std::to_string(kMostFrameSteps);
         return false;
     }
     if (isSet(path)) read.pathFile = path;

@@ -108,8 +108,8 @@ void Simulation::fail(HDerror code) { pendingErrors.push_back(code); }
 HHLRC Simulation::createContext(HHD device) {
     HHLRC context = nullptr;
     if (deviceOpen && device != HD_INVALID_HANDLE && device <= devicesOpened) {
-        contexts.push_back(std::make_unique<HLcontext>(
-            HLcontext{static_cast<unsigned int>(contexts.size() + 1)}));
+        contexts.push_back(
+            std::make_unique<HLcontext>(HLcontext{static_cast<unsigned int>(contexts.size() + 1)}));
         context = contexts.back().get();
     }
     JournalLine line("hlCreateContext");
@@ -146,8 +146,8 @@ void Simulation::loadIdentity() {
     if (currentMatrixMode == HL_TOUCHWORKSPACE) setMapping(WorkspaceMapping());
 }
 
-void Simulation::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top,
-                       HLdouble zNear, HLdouble zFar) {
+void Simulation::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
+                       HLdouble zFar) {
     journal.write(JournalLine("hlOrtho")
                       .number(left)
                       .number(right)
@@ -224,9 +224,10 @@ const DepthSurface *Simulation::findSurface(const SurfaceSet &set, HLuint shape)
 
 // --- events and device state ------------------------------------------------------
 
-void Simulation::addEventCallback(HLenum event, HLuint object, HLenum thread,
-                                  HLeventProc callback, void *userdata) {
-    journal.write(JournalLine("hlAddEventCallback").constant(event).object(object).constant(thread));
+void Simulation::addEventCallback(HLenum event, HLuint object, HLenum thread, HLeventProc callback,
+                                  void *userdata) {
+    journal.write(
+        JournalLine("hlAddEventCallback").constant(event).object(object).constant(thread));
     callbacks.add(event, object, thread, callback, userdata);
 }
 

@@ -85,12 +85,12 @@ private:
     bool shapeOpen = false; // between hlBeginShape and hlEndShape
     HLenum shapeType = 0;
     HLuint shapeId = 0;
-    SurfaceSet frameSurfaces;                   // of the frame being specified
+    SurfaceSet frameSurfaces;                    // of the frame being specified
     std::shared_ptr<const SurfaceSet> lastFrame; // of the last frame ended; also the servo's
-    std::uint64_t revisions = 0;                // surface revisions handed out
+    std::uint64_t revisions = 0;                 // surface revisions handed out
 
     EventCallbacks callbacks;
-    std::vector<HapticEvent> delivering; // taken by hlCheckEvents, being delivered
+    std::vector<HapticEvent> delivering;       // taken by hlCheckEvents, being delivered
     const HapticEvent *currentEvent = nullptr; // during a callback: whose position to report
     bool checking = false;                     // inside hlCheckEvents
 

@@ -18,8 +18,12 @@ constexpr double kAbove = 0.8;          // [view units] clear of every shape
 constexpr double kPressed = -0.2;       // [view units] below both surfaces
 constexpr double kBeyondEdge = 0.8;     // [view units] right of the footprint
 const StylusPath::Point kBuiltInPoints[] = {
-    {0, {0, 0, kAbove}},         {800, {0, 0, kPressed}},     {2400, {kBeyondEdge, 0, kPressed}},
-    {3200, {kBeyondEdge, 0, kAbove}}, {3600, {0, 0, kAbove}}, {kBuiltInPeriod, {0, 0, kAbove}},
+    {0, {0, 0, kAbove}},
+    {800, {0, 0, kPressed}},
+    {2400, {kBeyondEdge, 0, kPressed}},
+    {3200, {kBeyondEdge, 0, kAbove}},
+    {3600, {0, 0, kAbove}},
+    {kBuiltInPeriod, {0, 0, kAbove}},
 };
 
 std::string lineError(const std::string &file, int line, const std::string &what) {

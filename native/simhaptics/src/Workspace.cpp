@@ -20,9 +20,9 @@ double fitScale(double room, double extent) {
 
 WorkspaceMapping WorkspaceMapping::fitting(double left, double right, double bottom, double top,
                                            double zNear, double zFar) {
-    double scale = std::min({fitScale(kWorkspaceWidth, right - left),
-                             fitScale(kWorkspaceHeight, top - bottom),
-                             fitScale(kWorkspaceDepth, zFar - zNear)});
+    double scale =
+        std::min({fitScale(kWorkspaceWidth, right - left), fitScale(kWorkspaceHeight, top - bottom),
+                  fitScale(kWorkspaceDepth, zFar - zNear)});
     if (!std::isfinite(scale)) scale = 1.0; // a box of no size at all: keep the scale
     const Vec3 centre{(left + right) / 2, (bottom + top) / 2, -(zNear + zFar) / 2};
     return WorkspaceMapping(scale, Vec3{-scale * centre.x, -scale * centre.y, -scale * centre.z});

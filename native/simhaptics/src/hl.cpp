@@ -14,7 +14,9 @@ SIMHAPTICS_EXPORT HHLRC hlCreateContext(HHD device) {
 
 SIMHAPTICS_EXPORT void hlMakeCurrent(HHLRC context) { Simulation::instance().makeCurrent(context); }
 
-SIMHAPTICS_EXPORT HLuint hlGenShapes(HLsizei range) { return Simulation::instance().genShapes(range); }
+SIMHAPTICS_EXPORT HLuint hlGenShapes(HLsizei range) {
+    return Simulation::instance().genShapes(range);
+}
 
 SIMHAPTICS_EXPORT void hlMatrixMode(HLenum mode) { Simulation::instance().matrixMode(mode); }
 

@@ -1,0 +1,67 @@
+// Under the real-time servo thread: events reach callbacks only inside hlCheckEvents,
+// on its caller's thread, and only the callbacks registered for them.
+#include "DeviceTest.h"
+#include "TestWindow.h"
+
+#include <chrono>
+
+namespace simhaptics::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeadline = std::chrono::seconds(5);    // far beyond the 400 ms path
+constexpr auto kPause = std::chrono::milliseconds(20); // servo time with no check running
+
+// [ms, view units]: down through the sphere, right off its edge, up.
+constexpr char kQuickStroke[] = "0   0   0  0.9\n"
+                                "100 0   0 -0.3\n"
+                                "300 0.8 0 -0.3\n"
+                                "400 0.8 0  0.9\n";
+
+int servoThreadCalls = 0;
+int otherObjectCalls = 0;
+
+void countServoThreadCall(HLenum, HLuint, HLenum, HLcache *, void *) { ++servoThreadCalls; }
+void countOtherObjectCall(HLenum, HLuint, HLenum, HLcache *, void *) { ++otherObjectCalls; }
+
+class EventDeliveryTest : public DeviceTest {};
+
+TEST_F(EventDeliveryTest, OnlyInsideCheckEventsOnItsThreadToTheCallbacksRegisteredForThem) {
+    Settings settings;
+    settings.pathFile = writeFile("quick.path", kQuickStroke);
+    ASSERT_TRUE(open(settings)); // the real-time clock: a servo thread
+    const HLuint other = hlGenShapes(1);
+    int touchesOfShape = 0;
+    hlAddEventCallback(HL_EVENT_TOUCH, other, HL_CLIENT_THREAD, countOtherObjectCall, nullptr);
+    hlAddEventCallback(HL_EVENT_MOTION, other, HL_CLIENT_THREAD, countOtherObjectCall, nullptr);
+    for (const HLenum event : {HL_EVENT_TOUCH, HL_EVENT_UNTOUCH, HL_EVENT_MOTION})
+        hlAddEventCallback(event, HL_OBJECT_ANY, HL_SERVO_THREAD, countServoThreadCall, nullptr);
+    hlAddEventCallback(
+        HL_EVENT_TOUCH, shape, HL_CLIENT_THREAD,
+        [](HLenum, HLuint, HLenum, HLcache *, void *count) { ++*static_cast<int *>(count); },
+        &touchesOfShape);
+
+    const auto start = Clock::now();
+    bool untouched = false;
+    while (!untouched && Clock::now() - start < kDeadline) {
+        frame(drawSphere);
+        std::this_thread::sleep_for(kPause); // the servo raises events meanwhile
+        for (const Delivered &d : delivered) untouched = untouched || d.event == HL_EVENT_UNTOUCH;
+    }
+    ASSERT_TRUE(untouched) << "no untouch within " << kDeadline.count() << " s";
+
+    int touches = 0;
+    for (const Delivered &d : delivered) {
+        EXPECT_TRUE(d.insideCheck);
+        EXPECT_EQ(d.thread, std::this_thread::get_id());
+        touches += d.event == HL_EVENT_TOUCH;
+    }
+    EXPECT_EQ(touches, 1);
+    EXPECT_EQ(touchesOfShape, 1);
+    EXPECT_EQ(otherObjectCalls, 0);
+    EXPECT_EQ(servoThreadCalls, 0);
+}
+
+} // namespace
+} // namespace simhaptics::test

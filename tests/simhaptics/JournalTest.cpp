@@ -1,0 +1,81 @@
+// The journal: its lines for a start, a frame and an event, and the same file byte for
+// byte from two processes that run the same frames under the frame clock.
+#include "DeviceTest.h"
+#include "TestWindow.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace simhaptics::test {
+namespace {
+
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr int kFrameSteps = 10; // [1 ms steps] per frame
+constexpr int kFrames = 60;
+
+// [ms, view units]: down onto the sphere and along it, within the 600 ms of frames.
+constexpr char kPath[] = "0   0   0 0.9\n"
+                         "200 0   0 0.3\n"
+                         "500 0.3 0 0.3\n"; // then still: the last frames raise nothing
+
+std::vector<std::string> linesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class JournalTest : public DeviceTest {
+protected:
+    // In a child process: the frames with the journal in `journal`, then exit.
+    void runAndExit(const std::string &journal) {
+        Settings settings;
+        settings.frameClockSteps = kFrameSteps;
+        settings.pathFile = writeFile("journal.path", kPath);
+        settings.traceFile = journal;
+        if (!open(settings)) std::exit(EXIT_FAILURE);
+        for (int i = 0; i < kFrames; ++i) frame(drawSphere);
+        std::exit(EXIT_SUCCESS);
+    }
+};
+
+TEST_F(JournalTest, TwoFrameClockRunsWriteTheSameJournalOfEveryCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each run a fresh process
+    const std::string first = pathInTemp("first.journal");
+    const std::string second = pathInTemp("second.journal");
+    EXPECT_EXIT(runAndExit(first), ExitedWithCode(EXIT_SUCCESS), "^$");
+    EXPECT_EXIT(runAndExit(second), ExitedWithCode(EXIT_SUCCESS), "^$");
+
+    const std::string text = readFile(first);
+    EXPECT_EQ(readFile(second), text) << "the two runs differ";
+    const std::vector<std::string> lines = linesOf(text);
+    ASSERT_GT(lines.size(), 20u);
+    const std::vector<std::string> start(lines.begin(), lines.begin() + 20);
+    EXPECT_THAT(
+        start,
+        ::testing::ElementsAre(
+            "hdInitDevice HD_DEFAULT_DEVICE = 1", "hdGetError = HD_SUCCESS",
+            "hlCreateContext 1 = 1", "hlMakeCurrent 1", "hlGenShapes 1 = 1",
+            "hlMatrixMode HL_TOUCHWORKSPACE", "hlLoadIdentity", "hlOrtho -1 1 -1 1 -1 1",
+            "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
+            "hlAddEventCallback HL_EVENT_UNTOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
+            "hlAddEventCallback HL_EVENT_MOTION HL_OBJECT_ANY HL_CLIENT_THREAD", "hlBeginFrame",
+            "hlBeginShape HL_SHAPE_DEPTH_BUFFER 1", "hlEndShape", StartsWith("surface 1 0.19"),
+            "hlEndFrame", "hlCheckEvents", "event HL_EVENT_MOTION HL_OBJECT_ANY",
+            StartsWith("hlGetDoublev HL_DEVICE_POSITION = 0.000000 0.000000 0.8"), "hlBeginFrame"));
+    const auto touch = std::find(lines.begin(), lines.end(), "event HL_EVENT_TOUCH 1");
+    ASSERT_NE(touch, lines.end());
+    EXPECT_THAT(*(touch + 1),
+                StartsWith("hlGetDoublev HL_DEVICE_POSITION = 0.000000 0.000000 0.49"));
+    EXPECT_EQ(lines.back(), "hlCheckEvents") << "the last frame's last call, kept through exit";
+    EXPECT_THAT(text, Not(HasSubstr("0x")));
+}
+
+} // namespace
+} // namespace simhaptics::test
