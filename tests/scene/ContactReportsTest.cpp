@@ -141,47 +141,56 @@ TEST_F(ContactReportsTest, ReportsUseNoHeap) {
     EXPECT_STREQ(lastReport.args, "no");
 }
 
-// Down onto the sphere's top, across to beyond its edge, and up again, in view units.
+// Down through the top of the shape, across until past its right edge, and up again,
+// in view units: below both the sphere's top (z 0.5) and the square (z 0).
 constexpr char kStrokePath[] = "# T[ms] X Y Z\n"
-                               "0    0   0 0.9\n"
-                               "100  0   0 0.9\n"
-                               "300  0   0 0.3\n"
-                               "700  0.8 0 0.3\n"
-                               "800  0.8 0 0.9\n";
+                               "0    0   0  0.9\n"
+                               "100  0   0  0.9\n"
+                               "300  0   0 -0.2\n"
+                               "700  0.8 0 -0.2\n"
+                               "800  0.8 0  0.9\n";
 constexpr int kStrokeFrames = 100; // at 10 ms a frame: the whole path and a rest
 
-TEST_F(ContactReportsTest, AStrokeAcrossTheSphereTouchesFollowsAndLeaves) {
-    const std::string path = pathInTemp("stroke.path");
-    std::ofstream(path) << kStrokePath;
-    simhaptics::Settings settings;
-    settings.pathFile = path;
-    ASSERT_TRUE(start(settings));
-    for (int i = 0; i < kStrokeFrames; ++i) ASSERT_EQ(frame(), 0);
+TEST_F(ContactReportsTest, AStrokeAcrossTheShapeTouchesFollowsAndLeaves) {
+    for (const char *shape : {"circle", "square"}) {
+        SCOPED_TRACE(shape);
+        const std::string path = pathInTemp("stroke.path");
+        std::ofstream(path) << kStrokePath;
+        simhaptics::Settings settings;
+        settings.pathFile = path;
+        ASSERT_TRUE(start(settings));
+        const Message select = commandMessage("change", shape, 0);
+        ASSERT_EQ(frame(&select), 0);
+        for (int i = 0; i < kStrokeFrames; ++i) ASSERT_EQ(frame(), 0);
 
-    const auto shape = static_cast<std::int32_t>(scene.shapeId);
-    ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ(reports.front(), (Report{shape, "touch", "yes"}));
-    EXPECT_EQ(reports.back(), (Report{shape, "touch", "no"}));
-    EXPECT_FALSE(scene.touched);
+        const auto shapeId = static_cast<std::int32_t>(scene.shapeId);
+        ASSERT_GE(reports.size(), 2u);
+        EXPECT_EQ(reports.front(), (Report{shapeId, "touch", "yes"}));
+        EXPECT_EQ(reports.back(), (Report{shapeId, "touch", "no"}));
+        EXPECT_FALSE(scene.touched);
 
-    double previousX = 0.0;
-    int positions = 0;
-    for (std::size_t i = 1; i + 1 < reports.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << reports[i]);
-        ASSERT_EQ(reports[i].command, "position");
-        double x = 0, y = 0;
-        ASSERT_EQ(std::sscanf(reports[i].args.c_str(), "%lf %lf", &x, &y), 2);
-        EXPECT_NEAR(y, 0.5, 0.01);
-        EXPECT_GE(x, previousX - 1e-6);
-        EXPECT_LE(x, 1.0 + 1e-6);
-        if (positions == 0) {
-            EXPECT_NEAR(x, 0.5, 0.05);
+        double previousX = 0.0;
+        int positions = 0;
+        for (std::size_t i = 1; i + 1 < reports.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << reports[i]);
+            ASSERT_EQ(reports[i].command, "position");
+            double x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(reports[i].args.c_str(), "%lf %lf", &x, &y), 2);
+            EXPECT_NEAR(y, 0.5, 0.01);
+            EXPECT_GE(x, previousX - 1e-6);
+            EXPECT_LE(x, 1.0 + 1e-6);
+            if (positions == 0) {
+                EXPECT_NEAR(x, 0.5, 0.05);
+            }
+            previousX = x;
+            ++positions;
         }
-        previousX = x;
-        ++positions;
+        EXPECT_GE(positions, 5);
+        EXPECT_GT(previousX, 0.9) << "the reports stop before the stroke nears the edge";
+
+        simhaptics::shutdown();
+        reports.clear();
     }
-    EXPECT_GE(positions, 5);
-    EXPECT_GT(previousX, 0.8) << "the reports stop before the stroke nears the edge";
 }
 
 } // namespace
