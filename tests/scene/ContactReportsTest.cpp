@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "SceneTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -108,12 +109,23 @@ TEST_F(ContactReportsTest, EventsGiveTheReportsOfTheTable) {
             const HLuint object = event.object == kOwnShape ? scene.shapeId : event.object;
             simhaptics::queueEvent(event.type, object, position);
         }
+        const std::size_t journalled = journal().size();
         EXPECT_EQ(scene.checkEvents(), 0);
         std::vector<Report> expected = c.expected;
         for (Report &report : expected)
             if (report.id == 0) report.id = static_cast<std::int32_t>(scene.shapeId);
         EXPECT_THAT(reports, ElementsAreArray(expected));
         EXPECT_EQ(scene.touched, c.touchedAfter);
+        // The position is read for every motion, touched or not.
+        const auto lines = journal();
+        const auto motions = std::count_if(c.events.begin(), c.events.end(), [](const Event &e) {
+            return e.type == HL_EVENT_MOTION;
+        });
+        const auto reads =
+            std::count_if(lines.begin() + journalled, lines.end(), [](const std::string &line) {
+                return line.rfind("hlGetDoublev HL_DEVICE_POSITION", 0) == 0;
+            });
+        EXPECT_EQ(reads, motions);
 
         simhaptics::shutdown();
         reports.clear();

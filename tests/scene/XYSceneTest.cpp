@@ -14,7 +14,6 @@ namespace palpix::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
@@ -158,21 +157,29 @@ TEST_F(XYSceneTest, ResizeStoresTheSizeAndChangesNothingDrawnOrFelt) {
     }
 }
 
+// The journal writes a call with a result as "name arguments = result".
+std::string resultOf(const std::string &line) {
+    const auto at = line.rfind(" = ");
+    return at == std::string::npos ? std::string() : line.substr(at + 3);
+}
+
 TEST_F(XYSceneTest, StartJournalsTheDeviceContextWorkspaceAndReportsInOrder) {
     ASSERT_TRUE(start());
-    EXPECT_NE(scene.shapeId, 0u);
-    std::vector<std::string> calls;
-    for (const std::string &line : journal()) calls.push_back(line.substr(0, line.find(' ')));
-    ASSERT_THAT(calls, ElementsAre("hdInitDevice", "hdGetError", "hlCreateContext",
-                                   "hlMakeCurrent", "hlGenShapes", "hlMatrixMode",
-                                   "hlLoadIdentity", "hlOrtho", "hlAddEventCallback",
-                                   "hlAddEventCallback", "hlAddEventCallback"));
     const auto lines = journal();
-    EXPECT_THAT(lines[4], HasSubstr(" 1"));
-    EXPECT_THAT(lines[5], HasSubstr("HL_TOUCHWORKSPACE"));
-    EXPECT_EQ(lines[8], "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD");
-    EXPECT_EQ(lines[9], "hlAddEventCallback HL_EVENT_UNTOUCH HL_OBJECT_ANY HL_CLIENT_THREAD");
-    EXPECT_EQ(lines[10], "hlAddEventCallback HL_EVENT_MOTION HL_OBJECT_ANY HL_CLIENT_THREAD");
+    ASSERT_EQ(lines.size(), 11u) << ::testing::PrintToString(lines);
+    const std::string device = resultOf(lines[0]);
+    const std::string context = resultOf(lines[2]);
+    EXPECT_NE(scene.shapeId, 0u);
+    EXPECT_THAT(lines,
+                ElementsAre("hdInitDevice HD_DEFAULT_DEVICE = " + device, "hdGetError = HD_SUCCESS",
+                            "hlCreateContext " + device + " = " + context,
+                            "hlMakeCurrent " + context,
+                            "hlGenShapes 1 = " + std::to_string(scene.shapeId),
+                            "hlMatrixMode HL_TOUCHWORKSPACE", "hlLoadIdentity",
+                            "hlOrtho -1 1 -1 1 -1 1",
+                            "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
+                            "hlAddEventCallback HL_EVENT_UNTOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
+                            "hlAddEventCallback HL_EVENT_MOTION HL_OBJECT_ANY HL_CLIENT_THREAD"));
 }
 
 TEST_F(XYSceneTest, WithoutADeviceStartFailsSilentlyAndInstallsNothing) {
