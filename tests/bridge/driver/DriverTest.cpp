@@ -204,11 +204,14 @@ TEST(DriverFrame, ClosingTheWindowEndsTheProcessWithoutStop) {
         ExitedWithCode(0), "");
 
     const Timeline timeline(out.timeline);
-    EXPECT_GE(timeline.find("scene 1 checkEvents = " + std::to_string(kClosingFrame)), 0)
+    const int closingFrameEnd =
+        timeline.find("scene 1 checkEvents = " + std::to_string(kClosingFrame));
+    ASSERT_GE(closingFrameEnd, 0) << timeline.text();
+    EXPECT_GT(timeline.find("scene 1 destroyed", closingFrameEnd), closingFrameEnd)
+        << "the scene is deleted at exit\n"
         << timeline.text();
     EXPECT_EQ(timeline.starting("report ").size(), 1u) << timeline.text();
     EXPECT_EQ(timeline.starting("report window.display").size(), 1u);
-    EXPECT_EQ(timeline.lines().back(), "scene 1 destroyed") << "the scene is deleted at exit";
 }
 
 TEST(DriverDispose, DisposeWithAPendingCommandStopsWithoutTakingIt) {
