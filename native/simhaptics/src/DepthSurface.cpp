@@ -37,18 +37,26 @@ DepthSurface::ViewToGrid gridOf(const Matrix4 &viewProjection, int width, int he
     return grid;
 }
 
-// Each pixel's front-surface z, unprojected from its depth through `unproject`.
+// Each pixel's front-surface z, unprojected from its depth through `unproject`: only
+// its z and w rows are needed, and along a row only the depth term changes.
 std::vector<float> heightsOf(const std::vector<float> &depth, const Matrix4 &unproject, int width,
                              int height) {
     std::vector<float> heights(depth.size(), kUncovered);
+    const double dx = 2.0 / width;
+    const double dy = 2.0 / height;
     for (int row = 0; row < height; ++row) {
-        const double ndcY = (row + 0.5) * 2.0 / height - 1.0;
+        const double ndcY = (row + 0.5) * dy - 1.0;
+        const std::size_t first = static_cast<std::size_t>(row) * width;
         for (int column = 0; column < width; ++column) {
-            const std::size_t i = static_cast<std::size_t>(row) * width + column;
-            if (!(depth[i] < kClearedDepth)) continue;
-            const double ndcX = (column + 0.5) * 2.0 / width - 1.0;
-            const double ndcZ = 2.0 * depth[i] - 1.0;
-            heights[i] = static_cast<float>(transformPoint(unproject, ndcX, ndcY, ndcZ)[2]);
+            const float d = depth[first + column];
+            if (!(d < kClearedDepth)) continue;
+            const double ndcX = (column + 0.5) * dx - 1.0;
+            const double ndcZ = 2.0 * d - 1.0;
+            const double z =
+                unproject[2] * ndcX + unproject[6] * ndcY + unproject[10] * ndcZ + unproject[14];
+            const double w =
+                unproject[3] * ndcX + unproject[7] * ndcY + unproject[11] * ndcZ + unproject[15];
+            heights[first + column] = static_cast<float>(z / w);
         }
     }
     return heights;

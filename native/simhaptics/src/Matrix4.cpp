@@ -43,11 +43,4 @@ bool invert(const Matrix4 &m, Matrix4 *inverse) {
     return true;
 }
 
-std::array<double, 3> transformPoint(const Matrix4 &m, double x, double y, double z) {
-    const double w = m[3] * x + m[7] * y + m[11] * z + m[15];
-    return {(m[0] * x + m[4] * y + m[8] * z + m[12]) / w,
-            (m[1] * x + m[5] * y + m[9] * z + m[13]) / w,
-            (m[2] * x + m[6] * y + m[10] * z + m[14]) / w};
-}
-
 } // namespace simhaptics

@@ -13,7 +13,4 @@ Matrix4 multiply(const Matrix4 &a, const Matrix4 &b);
 // False when `m` is singular; `inverse` is then left unchanged.
 bool invert(const Matrix4 &m, Matrix4 *inverse);
 
-// m * (x, y, z, 1), divided by its w.
-std::array<double, 3> transformPoint(const Matrix4 &m, double x, double y, double z);
-
 } // namespace simhaptics

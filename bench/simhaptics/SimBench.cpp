@@ -1,0 +1,185 @@
+// What the simulated device adds to a frame at 400 x 400: the surface capture at
+// hlEndShape (depth read-back and unprojection, inside a haptic frame) and one servo
+// step in contact with the sphere, each beside the cost of drawing the shape alone,
+// timed in the same run. Batches alternate between the works so that all see the same
+// machine; the fastest batch of each counts. Needs an X display (tests/support/with-display).
+#include "Exchange.h"
+#include "ServoLoop.h"
+#include "StylusPath.h"
+
+#include <HD/hd.h>
+#include <HL/hl.h>
+#include <simhaptics/Simulator.h>
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSize = 400;   // [px] window width and height
+constexpr int kBatches = 15; // per work
+constexpr int kFramesPerBatch = 20;
+constexpr int kStepsPerBatch = 20000;
+constexpr int kSphereSlices = 64; // as the scene draws it
+constexpr int kSettleEvents = 10;
+constexpr double kServoPeriod = 1000.0; // [us] the real-time clock's budget for a step
+
+// Pressed into the sphere and moving slowly across it: every step decides a contact.
+constexpr char kPressedStroke[] = "0 -0.3 0 0.9\n"
+                                  "10 -0.3 0 -0.1\n"
+                                  "100000000 0.3 0.1 -0.1\n";
+
+HLuint shapeId = 0;
+void (*drawShape)() = nullptr;
+
+void drawSphere() { glutSolidSphere(0.5, kSphereSlices, kSphereSlices); }
+
+void drawSquare() {
+    glBegin(GL_POLYGON);
+    glVertex3f(-0.5f, -0.5f, 0.0f);
+    glVertex3f(0.5f, -0.5f, 0.0f);
+    glVertex3f(0.5f, 0.5f, 0.0f);
+    glVertex3f(-0.5f, 0.5f, 0.0f);
+    glEnd();
+}
+
+void openWindow(int *argc, char **argv) {
+    glutInit(argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+    glutInitWindowSize(kSize, kSize);
+    glutCreateWindow("simhaptics bench");
+    glutDisplayFunc([] {});
+    for (int i = 0; i < kSettleEvents; ++i) glutMainLoopEvent();
+    glViewport(0, 0, kSize, kSize);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void openDevice() {
+    simhaptics::Settings settings;
+    settings.frameClockSteps = 1; // no servo thread competing for the processor
+    simhaptics::useSettings(settings);
+    const HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
+    if (hdGetError().errorCode != HD_SUCCESS) {
+        std::fprintf(stderr, "simhaptics bench: the simulated device did not open\n");
+        std::exit(EXIT_FAILURE);
+    }
+    hlMakeCurrent(hlCreateContext(device));
+    shapeId = hlGenShapes(1);
+    hlMatrixMode(HL_TOUCHWORKSPACE);
+    hlLoadIdentity();
+    hlOrtho(-1, 1, -1, 1, -1, 1);
+}
+
+void drawAlone() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawShape();
+    glFinish();
+}
+
+void drawAndReadDepth() {
+    static std::vector<float> depth(static_cast<std::size_t>(kSize) * kSize);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawShape();
+    glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    glFinish();
+}
+
+void drawAsHapticFrame() {
+    hlBeginFrame();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hlBeginShape(HL_SHAPE_DEPTH_BUFFER, shapeId);
+    drawShape();
+    hlEndShape();
+    hlEndFrame();
+    hlCheckEvents();
+    glFinish();
+}
+
+// The fastest batch of `rounds` calls of `work` [us per call].
+struct Timing {
+    double best = std::numeric_limits<double>::infinity();
+    void batch(const std::function<void()> &work, int rounds) {
+        const auto start = Clock::now();
+        for (int i = 0; i < rounds; ++i) work();
+        const std::chrono::duration<double, std::micro> took = Clock::now() - start;
+        best = std::min(best, took.count() / rounds);
+    }
+};
+
+// A servo loop pressed into the surface that the window's depth buffer now holds.
+struct PressedServo {
+    simhaptics::Exchange exchange;
+    std::unique_ptr<simhaptics::ServoLoop> loop;
+    std::vector<simhaptics::HapticEvent> drained;
+
+    PressedServo() {
+        simhaptics::StylusPath path;
+        std::string error;
+        if (!simhaptics::StylusPath::parse(kPressedStroke, "bench", &path, &error)) std::abort();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawShape();
+        auto surfaces = std::make_shared<simhaptics::SurfaceSet>();
+        surfaces->push_back(simhaptics::DepthSurface::capture(shapeId));
+        exchange.publishSurfaces(surfaces);
+        exchange.publishMapping(simhaptics::WorkspaceMapping::fitting(-1, 1, -1, 1, -1, 1));
+        loop = std::make_unique<simhaptics::ServoLoop>(path, exchange);
+    }
+    void step() {
+        loop->step();
+        exchange.takeEvents(&drained); // as the client's check would, keeping the queue short
+    }
+};
+
+void benchShape(const char *name, void (*draw)()) {
+    drawShape = draw;
+    PressedServo servo;
+    Timing alone, readBack, frame, step;
+    for (int b = 0; b < kBatches; ++b) {
+        alone.batch(drawAlone, kFramesPerBatch);
+        readBack.batch(drawAndReadDepth, kFramesPerBatch);
+        frame.batch(drawAsHapticFrame, kFramesPerBatch);
+        step.batch([&] { servo.step(); }, kStepsPerBatch);
+    }
+    if (!(servo.loop->force() > 0)) {
+        std::fprintf(stderr, "simhaptics bench: the servo loop is not in contact with the %s\n",
+                     name);
+        std::exit(EXIT_FAILURE);
+    }
+    std::printf("%-7s %-34s %12.2f %14.3f\n", name, "draw alone (floor)", alone.best, 1.0);
+    std::printf("%-7s %-34s %12.2f %14.3f\n", name, "draw and read the depth back", readBack.best,
+                readBack.best / alone.best);
+    std::printf("%-7s %-34s %12.2f %14.3f\n", name, "haptic frame with surface capture", frame.best,
+                frame.best / alone.best);
+    std::printf("%-7s %-34s %12.2f %14.3f\n", name, "  of which capture and frame",
+                frame.best - alone.best, (frame.best - alone.best) / alone.best);
+    std::printf("%-7s %-34s %12.3f %14.5f   (%.4f of the 1 ms step budget)\n", name,
+                "one servo step in contact", step.best, step.best / alone.best,
+                step.best / kServoPeriod);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    openWindow(&argc, argv);
+    openDevice();
+    std::printf("simulated device at %d x %d: each work beside drawing the shape alone\n", kSize,
+                kSize);
+    std::printf("%-7s %-34s %12s %14s\n", "shape", "work", "time [us]", "ratio to floor");
+    benchShape("sphere", drawSphere);
+    benchShape("square", drawSquare);
+    simhaptics::shutdown();
+    return EXIT_SUCCESS;
+}
