@@ -3,6 +3,18 @@
 #include <cerrno>
 #include <cstddef>
 
+namespace {
+
+// Per thread, so that the renderer's and the toolkit's own threads never count.
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+} // namespace
+
+// AddressSanitizer brings its own allocator: standing in for malloc would break it.
+#if !defined(__SANITIZE_ADDRESS__)
+#define PALPIX_COUNT_ALLOCATIONS 1
+
 extern "C" {
 void *__libc_malloc(std::size_t size);
 void *__libc_calloc(std::size_t count, std::size_t size);
@@ -11,10 +23,6 @@ void *__libc_memalign(std::size_t alignment, std::size_t size);
 }
 
 namespace {
-
-// Per thread, so that the renderer's and the toolkit's own threads never count.
-thread_local bool counting = false;
-thread_local long allocations = 0;
 
 void *counted(void *pointer) {
     if (counting) ++allocations;
@@ -41,7 +49,17 @@ int posix_memalign(void **out, std::size_t alignment, std::size_t size) {
 
 } // extern "C"
 
+#endif
+
 namespace palpix::test {
+
+bool AllocationCounter::available() {
+#if defined(PALPIX_COUNT_ALLOCATIONS)
+    return true;
+#else
+    return false;
+#endif
+}
 
 AllocationCounter::AllocationCounter() {
     allocations = 0;
@@ -51,9 +69,5 @@ AllocationCounter::AllocationCounter() {
 AllocationCounter::~AllocationCounter() { counting = false; }
 
 long AllocationCounter::count() const { return allocations; }
-
-AllocationCounter::Pause::Pause() : wasCounting(counting) { counting = false; }
-
-AllocationCounter::Pause::~Pause() { counting = wasCounting; }
 
 } // namespace palpix::test

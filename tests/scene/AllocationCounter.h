@@ -12,19 +12,9 @@ public:
     AllocationCounter(const AllocationCounter &) = delete;
     AllocationCounter &operator=(const AllocationCounter &) = delete;
 
+    // False in a build whose allocator cannot be stood in for (AddressSanitizer).
+    static bool available();
     long count() const; // allocations on this thread since construction
-
-    // Stops counting for the life of a scope, e.g. around the test's own bookkeeping.
-    class Pause {
-    public:
-        Pause();
-        ~Pause();
-        Pause(const Pause &) = delete;
-        Pause &operator=(const Pause &) = delete;
-
-    private:
-        bool wasCounting;
-    };
 };
 
 } // namespace palpix::test

@@ -134,6 +134,7 @@ TEST_F(ContactReportsTest, EventsGiveTheReportsOfTheTable) {
 }
 
 TEST_F(ContactReportsTest, ReportsUseNoHeap) {
+    if (!AllocationCounter::available()) GTEST_SKIP() << "allocations cannot be counted here";
     ASSERT_TRUE(start());
     static int delivered = 0;
     static Message lastReport;
