@@ -38,7 +38,7 @@ bool fieldEquals(const char (&field)[N], const char *text) {
 }
 
 void drawSquare() {
-    glBegin(GL_POLYGON); // counter-clockwise seen from +z
+    glBegin(GL_POLYGON); // counter-clockwise seen from +z: its front faces the viewer
     glVertex3f(-kSquareHalfSide, -kSquareHalfSide, 0.0f);
     glVertex3f(kSquareHalfSide, -kSquareHalfSide, 0.0f);
     glVertex3f(kSquareHalfSide, kSquareHalfSide, 0.0f);
@@ -51,7 +51,7 @@ void drawSquare() {
 XYScene::XYScene(MessageSink messageSink) : sink(messageSink) {}
 
 bool XYScene::initHaptics() {
-    HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
+    const HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
     if (hdGetError().errorCode != HD_SUCCESS) return false;
 
     hlMakeCurrent(hlCreateContext(device));
