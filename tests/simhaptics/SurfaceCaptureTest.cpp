@@ -65,6 +65,9 @@ TEST_F(SurfaceCaptureTest, TheFrontSurfaceOfWhatWasDrawnInViewCoordinates) {
          0.5, kPeakTolerance},
     };
     ASSERT_TRUE(open(frameClock()));
+    // The client's pixel-store settings neither spoil the read-back nor change.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, kWindowSize + 13);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         frame(c.draw);
@@ -76,6 +79,13 @@ TEST_F(SurfaceCaptureTest, TheFrontSurfaceOfWhatWasDrawnInViewCoordinates) {
         EXPECT_GE(info.zMin, c.zMin - kFlatTolerance);
         EXPECT_NEAR(info.zMax, c.zMax, c.zMaxTolerance);
     }
+    GLint alignment = 0, rowLength = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    EXPECT_EQ(alignment, 1);
+    EXPECT_EQ(rowLength, kWindowSize + 13);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
 TEST_F(SurfaceCaptureTest, AShapeIsTouchableOnlyFromTheFrameThatSpecifiedIt) {

@@ -94,9 +94,15 @@ DepthSurface DepthSurface::capture(HLuint shape) {
         return DepthSurface(shape, 0, 0, ViewToGrid{}, {});
 
     std::vector<float> depth(static_cast<std::size_t>(width) * height);
+    // The client's own pixel-store settings stay as they were.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glReadPixels(viewport[0], viewport[1], width, height, GL_DEPTH_COMPONENT, GL_FLOAT,
                  depth.data());
+    glPopClientAttrib();
     return DepthSurface(shape, width, height, gridOf(viewProjection, width, height),
                         heightsOf(depth, unproject, width, height));
 }

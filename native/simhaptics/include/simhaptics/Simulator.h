@@ -18,7 +18,7 @@ struct Settings {
                                // 0 runs a real-time servo thread at 1 kHz
 };
 
-// Settings for the next hdInitDevice, in place of the environment.
+// Settings for every hdInitDevice until shutdown, in place of the environment.
 void useSettings(const Settings &settings);
 
 // Ends the simulation: stops the servo thread, closes the device and its contexts,
@@ -26,8 +26,9 @@ void useSettings(const Settings &settings);
 // environment. Lets one test process open the device again.
 void shutdown();
 
-// Queues an event as if the servo loop had raised it; it is delivered by the next
-// hlCheckEvents, and during its callbacks HL_DEVICE_POSITION reads `viewPosition`.
+// Queues an event as if the servo loop had raised it, merged with no other; it is
+// delivered by the next hlCheckEvents, and during its callbacks HL_DEVICE_POSITION reads
+// `viewPosition`. Works with or without an open device.
 void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
 
 // What the last hlEndShape of a shape captured.
