@@ -17,6 +17,13 @@ thread_local long allocations = 0;
 
 } // namespace
 
+// AddressSanitizer brings its own allocator: standing in for malloc would break it, so
+// under it only the local references are checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
+
 extern "C" {
 void *__libc_malloc(std::size_t size);
 void *__libc_calloc(std::size_t count, std::size_t size);
@@ -35,6 +42,7 @@ void *realloc(void *block, std::size_t size) {
     return __libc_realloc(block, size);
 }
 }
+#endif
 
 namespace {
 
@@ -87,6 +95,7 @@ protected:
 };
 
 TEST_F(Footprint, CounterSeesAnAllocatingJniCall) {
+    if (!kCountsAllocations) GTEST_SKIP() << "no allocation counter under AddressSanitizer";
     // Under -Xcheck:jni the VM hands out a guarded copy of the string's bytes.
     const long before = allocations;
     const char *bytes = jniEnv()->GetStringUTFChars(command, nullptr);
@@ -107,7 +116,9 @@ TEST_F(Footprint, FramesAndReportsAllocateNothingAndKeepNoReference) {
         allocated += frameAndReport();
         ASSERT_EQ(jniCheckReports(), reportsBefore) << "local references grew by round " << round;
     }
-    EXPECT_EQ(allocated, 0) << "heap allocations on the frame and report path";
+    if (kCountsAllocations) {
+        EXPECT_EQ(allocated, 0) << "heap allocations on the frame and report path";
+    }
     EXPECT_EQ(incoming.ID, kRounds - 1);
     EXPECT_EQ(intField(listener, "count"), kWarmUpRounds + kRounds);
     EXPECT_FALSE(booleanField(host, "messageReady"));
