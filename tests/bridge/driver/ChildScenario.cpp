@@ -83,4 +83,14 @@ void joinHost(jobject host) {
     env->DeleteLocalRef(hostClass);
 }
 
+void letHostGo() {
+    JNIEnv *env = jniEnv();
+    jclass hostClass = env->FindClass("palpix/drivertest/ScriptedHost");
+    requireNoException(env, "finding ScriptedHost");
+    jfieldID go = env->GetStaticFieldID(hostClass, "go", "Z");
+    requireNoException(env, "finding ScriptedHost.go");
+    env->SetStaticBooleanField(hostClass, go, JNI_TRUE);
+    env->DeleteLocalRef(hostClass);
+}
+
 } // namespace palpix::test

@@ -25,5 +25,7 @@ void useSimulatedDevice(bool present, const std::string &journalPath);
 jobject makeHost(const char *script);
 // Waits for the host's script to end; for a host whose init returned.
 void joinHost(jobject host);
+// Lets a host whose script waits at "awaitGo" go on; called from the test's scene.
+void letHostGo();
 
 } // namespace palpix::test

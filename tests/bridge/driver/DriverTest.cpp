@@ -28,7 +28,7 @@ constexpr int kHeight = 120;        // [px]
 constexpr int kResizedWidth = 200;  // [px] what the window is resized to
 constexpr int kResizedHeight = 100; // [px]
 constexpr char kDisposedLine[] = "Haptic device disposed";
-constexpr int kClosingFrame = 3; // the frame that asks the window to close
+constexpr int kClosingFrame = 3;              // the frame that asks the window to close
 constexpr double kSphereCoverage = M_PI / 16; // of the view, by a sphere of radius 0.5
 constexpr double kSquareCoverage = 0.25;      // by the 1 x 1 square
 constexpr double kCoverageTolerance = 0.02;   // pixel edges at 160 x 120
@@ -99,7 +99,7 @@ TEST(DriverFrame, EachFrameTakesAtMostOneCommandAndRunsTheSceneInOrder) {
             beginChild(out.timeline);
             useSimulatedDevice(true, out.journal);
             startTraced(makeHost("initFailed; post change circle 4; awaitInit; pause 60;"
-                                 "send change square 5; pause 60; dispose"));
+                                 "send change square 5; pause 100; dispose"));
         },
         ExitedWithCode(255), kDisposedLine);
 
@@ -172,7 +172,7 @@ TEST(DriverFrame, ResizeReachesOnlyTheScene) {
             beginChild(out.timeline);
             useSimulatedDevice(true, "");
             TracedScene::requestWindowSize(kResizedWidth, kResizedHeight);
-            startTraced(makeHost("awaitInit; pause 150; dispose"));
+            startTraced(makeHost("awaitInit; awaitGo; pause 20; dispose"));
         },
         ExitedWithCode(255), kDisposedLine);
 

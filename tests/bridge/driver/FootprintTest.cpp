@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <sstream>
 
@@ -102,18 +101,6 @@ class CountingScene : public HapticScene {
         std::fflush(stdout);
         endMark_ = allocations;
     }
-    static void letHostGo() {
-        JNIEnv *env = jniEnv();
-        jclass hostClass = env->FindClass("palpix/drivertest/ScriptedHost");
-        jfieldID go = hostClass ? env->GetStaticFieldID(hostClass, "go", "Z") : nullptr;
-        if (go == nullptr) {
-            env->ExceptionDescribe();
-            std::_Exit(EXIT_FAILURE);
-        }
-        env->SetStaticBooleanField(hostClass, go, JNI_TRUE);
-        env->DeleteLocalRef(hostClass);
-    }
-
     // The host thread's alone.
     bool inFrame_ = false;
     int frames_ = 0;

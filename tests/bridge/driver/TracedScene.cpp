@@ -1,5 +1,7 @@
 #include "TracedScene.h"
 
+#include "ChildScenario.h"
+
 #include "bridge/JavaGateway.h"
 #include "scene/XYScene.h"
 
@@ -82,6 +84,7 @@ void TracedScene::resize(int newWidth, int newHeight) {
     HapticScene::resize(newWidth, newHeight);
     real_->resize(newWidth, newHeight);
     trace("resize %d %d", newWidth, newHeight);
+    if (newWidth == requestedWidth && newHeight == requestedHeight) resizedAsRequested_ = true;
 }
 
 bool TracedScene::initHaptics() {
@@ -124,6 +127,7 @@ void TracedScene::render(int messageResult, int eventResult) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     trace("render %d %d viewport %d %d", messageResult, eventResult, viewport[2], viewport[3]);
     if (frame_ == 1 && requestedWidth > 0) glutReshapeWindow(requestedWidth, requestedHeight);
+    if (resizedAsRequested_) letHostGo();
     if (frame_ == closingFrame) askWindowToClose();
 }
 

@@ -20,7 +20,8 @@ class TracedScene : public HapticScene {
 
     // The SceneFactory of startDriver.
     static std::unique_ptr<HapticScene> make();
-    // When set before the start, the first frame asks GLUT for this window size [px].
+    // When set before the start, the first frame asks GLUT for this window size [px],
+    // and the first frame drawn after that size came lets the host go (see letHostGo).
     static void requestWindowSize(int width, int height);
     // When set before the start, frame `frame` asks the window to close, as a window
     // manager does when the user closes it.
@@ -42,6 +43,7 @@ class TracedScene : public HapticScene {
     std::unique_ptr<HapticScene> real_; // the XYScene of createScene
     int number_;                        // 1 for the first scene of the process
     int frame_ = 0;                     // frames begun so far
+    bool resizedAsRequested_ = false;   // the requested window size has come
 };
 
 } // namespace palpix::test

@@ -12,7 +12,8 @@ import java.util.Arrays;
  * sees goes to the timeline on standard output.
  *
  * <p>Steps: "initFailed" (preset the flag), "post CMD ARG ID" (hand a command in),
- * "send CMD ARG ID" (hand it in and wait until it is taken), "awaitInit", "pause MS",
+ * "send CMD ARG ID" (once no command is pending, hand it in and wait until it is taken),
+ * "awaitInit", "pause MS",
  * "dispose", "disposeWith CMD ARG ID" (a command and dispose in one stay on the monitor),
  * "awaitGo" (until a test's scene sets {@link #go}).
  */
@@ -100,8 +101,11 @@ public final class ScriptedHost {
         messageReady = true;
     }
 
+    // As a host does: waits for the pending command to be taken before it writes its own.
     private synchronized void send(String newCommand, String newArgs, int newID)
             throws InterruptedException {
+        boolean free = waitFor(() -> !messageReady);
+        if (!free) timeline("host command " + ID + " never taken");
         post(newCommand, newArgs, newID);
         boolean taken = waitFor(() -> !messageReady);
         timeline("host command " + newID + (taken ? " taken" : " never taken"));
