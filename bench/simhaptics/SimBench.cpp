@@ -2,7 +2,9 @@
 // hlEndShape (depth read-back and unprojection, inside a haptic frame) and one servo
 // step in contact with the sphere, each beside the cost of drawing the shape alone,
 // timed in the same run. Batches alternate between the works so that all see the same
-// machine; the fastest batch of each counts. Needs an X display (tests/support/with-display).
+// machine; the fastest batch of each counts. Also the time a process takes to exit
+// with the servo thread running, beside one without a device. Needs an X display
+// (tests/support/with-display).
 #include "Exchange.h"
 #include "ServoLoop.h"
 #include "StylusPath.h"
@@ -13,6 +15,9 @@
 
 #include <GL/freeglut.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,18 +25,21 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSize = 400;   // [px] window width and height
-constexpr int kBatches = 15; // per work
-constexpr int kFramesPerBatch = 20;
+constexpr int kBatches = 30; // per work
+constexpr int kFramesPerBatch = 10;
 constexpr int kStepsPerBatch = 20000;
 constexpr int kSphereSlices = 64; // as the scene draws it
 constexpr int kSettleEvents = 10;
 constexpr double kServoPeriod = 1000.0; // [us] the real-time clock's budget for a step
+constexpr int kExitRuns = 15;           // per kind of child
+constexpr auto kServoRunning = std::chrono::milliseconds(20); // before the child exits
 
 // Pressed into the sphere and moving slowly across it: every step decides a contact.
 constexpr char kPressedStroke[] = "0 -0.3 0 0.9\n"
@@ -170,14 +178,60 @@ void benchShape(const char *name, void (*draw)()) {
                 step.best / kServoPeriod);
 }
 
+// How long a child takes from its exit(-1) to being reaped [us], with the real-time
+// servo thread running or without a device (the floor).
+double timeToExit(bool withServo) {
+    std::fflush(stdout); // or the child's exit writes the table's lines again
+    int ready[2];
+    if (pipe(ready) != 0) std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        if (withServo) {
+            hdInitDevice(HD_DEFAULT_DEVICE); // the environment's settings: the servo thread
+            if (hdGetError().errorCode != HD_SUCCESS) _exit(EXIT_FAILURE);
+            std::this_thread::sleep_for(kServoRunning);
+        }
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(EXIT_FAILURE);
+        std::exit(-1);
+    }
+    close(ready[1]);
+    char byte = 0;
+    if (read(ready[0], &byte, 1) != 1) std::abort();
+    const auto exiting = Clock::now();
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::chrono::duration<double, std::micro> took = Clock::now() - exiting;
+    close(ready[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 255) {
+        std::fprintf(stderr, "simhaptics bench: a child did not exit with status 255\n");
+        std::exit(EXIT_FAILURE);
+    }
+    return took.count();
+}
+
+// Before the window exists, so that the children fork a process of one thread.
+void benchExit() {
+    double floor = std::numeric_limits<double>::infinity();
+    double withServo = floor;
+    for (int i = 0; i < kExitRuns; ++i) {
+        floor = std::min(floor, timeToExit(false));
+        withServo = std::min(withServo, timeToExit(true));
+    }
+    std::printf("%-7s %-34s %12.2f %14.3f\n", "-", "exit without a device (floor)", floor, 1.0);
+    std::printf("%-7s %-34s %12.2f %14.3f\n", "-", "exit with the servo thread running", withServo,
+                withServo / floor);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    std::printf("%-7s %-34s %12s %14s\n", "shape", "work", "time [us]", "ratio to floor");
+    benchExit();
     openWindow(&argc, argv);
     openDevice();
-    std::printf("simulated device at %d x %d: each work beside drawing the shape alone\n", kSize,
-                kSize);
-    std::printf("%-7s %-34s %12s %14s\n", "shape", "work", "time [us]", "ratio to floor");
+    std::printf("at %d x %d, each beside drawing the shape alone:\n", kSize, kSize);
     benchShape("sphere", drawSphere);
     benchShape("square", drawSquare);
     simhaptics::shutdown();
