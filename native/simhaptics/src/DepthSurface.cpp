@@ -37,49 +37,73 @@ DepthSurface::ViewToGrid gridOf(const Matrix4 &viewProjection, int width, int he
     return grid;
 }
 
-// Each pixel's front-surface z, unprojected from its depth through `unproject`: only
-// its z and w rows are needed, and along a row only the depth term changes.
-std::vector<float> heightsOf(const std::vector<float> &depth, const Matrix4 &unproject, int width,
-                             int height) {
-    std::vector<float> heights(depth.size(), kUncovered);
+void include(DepthSurface::Extent *extent, float z) {
+    ++extent->covered;
+    extent->lowest = std::min(extent->lowest, z);
+    extent->highest = std::max(extent->highest, z);
+}
+
+DepthSurface::Extent emptyExtent() {
+    return {0, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+}
+
+DepthSurface::Extent extentOf(const std::vector<float> &heights) {
+    DepthSurface::Extent extent = emptyExtent();
+    for (const float z : heights)
+        if (!std::isnan(z)) include(&extent, z);
+    return extent;
+}
+
+// Turns each pixel's depth, in place, into its front-surface z, unprojected through
+// `unproject`, or NaN where nothing was drawn; one pass, which also measures the extent.
+// Only the matrix's z and w rows matter.
+DepthSurface::Extent depthToHeights(std::vector<float> &values, const Matrix4 &unproject, int width,
+                                    int height) {
+    DepthSurface::Extent extent = emptyExtent();
     const double dx = 2.0 / width;
     const double dy = 2.0 / height;
     for (int row = 0; row < height; ++row) {
         const double ndcY = (row + 0.5) * dy - 1.0;
-        const std::size_t first = static_cast<std::size_t>(row) * width;
-        for (int column = 0; column < width; ++column) {
-            const float d = depth[first + column];
-            if (!(d < kClearedDepth)) continue;
+        const double zRow = unproject[6] * ndcY + unproject[14];
+        const double wRow = unproject[7] * ndcY + unproject[15];
+        float *pixel = values.data() + static_cast<std::size_t>(row) * width;
+        for (int column = 0; column < width; ++column, ++pixel) {
+            if (!(*pixel < kClearedDepth)) {
+                *pixel = kUncovered;
+                continue;
+            }
             const double ndcX = (column + 0.5) * dx - 1.0;
-            const double ndcZ = 2.0 * d - 1.0;
-            const double z =
-                unproject[2] * ndcX + unproject[6] * ndcY + unproject[10] * ndcZ + unproject[14];
-            const double w =
-                unproject[3] * ndcX + unproject[7] * ndcY + unproject[11] * ndcZ + unproject[15];
-            heights[first + column] = static_cast<float>(z / w);
+            const double ndcZ = 2.0 * *pixel - 1.0;
+            const double z = unproject[2] * ndcX + unproject[10] * ndcZ + zRow;
+            const double w = unproject[3] * ndcX + unproject[11] * ndcZ + wRow;
+            *pixel = static_cast<float>(z / w);
+            include(&extent, *pixel);
         }
     }
-    return heights;
+    return extent;
 }
 
 } // namespace
 
 DepthSurface::DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
                            std::vector<float> heightMap)
+    : DepthSurface(shape, columns, rows, viewToGrid, std::move(heightMap), Extent{}) {
+    setExtent(extentOf(heights));
+}
+
+DepthSurface::DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
+                           std::vector<float> heightMap, const Extent &extent)
     : shapeId(shape), width(columns), height(rows), grid(viewToGrid),
       heights(std::move(heightMap)) {
-    std::size_t covered = 0;
-    lowest = std::numeric_limits<double>::infinity();
-    highest = -lowest;
-    for (const float z : heights) {
-        if (std::isnan(z)) continue;
-        ++covered;
-        lowest = std::min(lowest, static_cast<double>(z));
-        highest = std::max(highest, static_cast<double>(z));
-    }
-    if (covered == 0) lowest = highest = 0;
+    setExtent(extent);
+}
+
+void DepthSurface::setExtent(const Extent &extent) {
     const std::size_t pixels = heights.size();
-    coveredFraction = pixels > 0 ? static_cast<double>(covered) / static_cast<double>(pixels) : 0;
+    coveredFraction =
+        pixels > 0 ? static_cast<double>(extent.covered) / static_cast<double>(pixels) : 0;
+    lowest = extent.covered > 0 ? extent.lowest : 0;
+    highest = extent.covered > 0 ? extent.highest : 0;
 }
 
 DepthSurface DepthSurface::capture(HLuint shape) {
@@ -93,7 +117,7 @@ DepthSurface DepthSurface::capture(HLuint shape) {
     if (width == 0 || height == 0 || !invert(viewProjection, &unproject))
         return DepthSurface(shape, 0, 0, ViewToGrid{}, {});
 
-    std::vector<float> depth(static_cast<std::size_t>(width) * height);
+    std::vector<float> values(static_cast<std::size_t>(width) * height);
     // The client's own pixel-store settings stay as they were.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -101,10 +125,11 @@ DepthSurface DepthSurface::capture(HLuint shape) {
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glReadPixels(viewport[0], viewport[1], width, height, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 depth.data());
+                 values.data());
     glPopClientAttrib();
+    const Extent extent = depthToHeights(values, unproject, width, height);
     return DepthSurface(shape, width, height, gridOf(viewProjection, width, height),
-                        heightsOf(depth, unproject, width, height));
+                        std::move(values), extent);
 }
 
 bool DepthSurface::heightAt(double x, double y, double *z) const {

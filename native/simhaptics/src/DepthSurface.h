@@ -4,6 +4,7 @@
 
 #include <HL/hl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,7 +45,18 @@ public:
     // The same heights on the same grid.
     bool sameAs(const DepthSurface &other) const;
 
+    // How many pixels are covered, and the lowest and highest z among them.
+    struct Extent {
+        std::size_t covered = 0;
+        float lowest = 0;
+        float highest = 0;
+    };
+
 private:
+    DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
+                 std::vector<float> heightMap, const Extent &extent);
+    void setExtent(const Extent &extent);
+
     HLuint shapeId;
     std::uint64_t revisionNumber = 0;
     int width;
