@@ -94,5 +94,38 @@ TEST_F(StrokeTest, TouchThenMotionsAlongThePathThenUntouchForEitherShape) {
     }
 }
 
+void drawNothing() {}
+
+TEST_F(StrokeTest, AShapeThatChangesOrVanishesUnderThePressedStylusIsLeft) {
+    // [ms, view units]: down through the sphere's top in 100 ms, then held pressed.
+    constexpr char kPress[] = "0 0 0 0.9\n100 0 0 -0.3\n";
+    constexpr int kPressedFrames = 20; // well past the touch
+    const struct {
+        const char *name;
+        void (*then)(); // drawn from frame kPressedFrames + 1 on
+    } cases[] = {{"sphere, then the square", drawSquare}, {"sphere, then nothing", drawNothing}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings settings;
+        settings.frameClockSteps = kFrameSteps;
+        settings.pathFile = writeFile("press.path", kPress);
+        ASSERT_TRUE(open(settings));
+        for (int i = 0; i < kPressedFrames; ++i) frame(drawSphere);
+        for (int i = 0; i < kPressedFrames; ++i) frame(c.then);
+
+        std::vector<std::pair<HLenum, int>> contacts; // event and frame
+        for (const Delivered &d : delivered)
+            if (d.event != HL_EVENT_MOTION) contacts.emplace_back(d.event, d.frame);
+        // The last sphere frame's surface holds through the next frame's steps; the
+        // change is felt in the frame after that.
+        EXPECT_EQ(contacts, (std::vector<std::pair<HLenum, int>>{
+                                {HL_EVENT_TOUCH, contacts.empty() ? 0 : contacts[0].second},
+                                {HL_EVENT_UNTOUCH, kPressedFrames + 2}}));
+        shutdown();
+        delivered.clear();
+        frames = 0;
+    }
+}
+
 } // namespace
 } // namespace simhaptics::test
