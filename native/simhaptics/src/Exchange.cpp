@@ -24,21 +24,25 @@ void Exchange::takeNews(std::shared_ptr<const SurfaceSet> *servoSurfaces,
 
 void Exchange::queueRaised(const HapticEvent &event) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (event.type == HL_EVENT_MOTION && !events.empty() && events.back().type == HL_EVENT_MOTION)
+    const bool merges = event.type == HL_EVENT_MOTION;
+    if (merges && lastMerges && !events.empty())
         events.back() = event;
     else
         events.push_back(event);
+    lastMerges = merges;
 }
 
 void Exchange::queueInjected(const HapticEvent &event) {
     std::lock_guard<std::mutex> lock(mutex);
     events.push_back(event);
+    lastMerges = false;
 }
 
 void Exchange::takeEvents(std::vector<HapticEvent> *taken) {
     taken->clear();
     std::lock_guard<std::mutex> lock(mutex);
     taken->swap(events);
+    lastMerges = false;
 }
 
 void Exchange::setStylus(const Vec3 &stylus) {

@@ -46,6 +46,7 @@ private:
     WorkspaceMapping mapping; // written by the client, read by the servo
     bool mappingNew = false;
     std::vector<HapticEvent> events; // written by the servo, taken by the client
+    bool lastMerges = false;         // the last queued event is a raised motion
     Vec3 latestStylus;               // [view units] written by the servo
 };
 
