@@ -1,8 +1,7 @@
 #include "Simulation.h"
 
-#include "StylusPath.h"
-
 #include "SettingsReader.h"
+#include "StylusPath.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +40,9 @@ Simulation &Simulation::instance() {
 
 HHD Simulation::initDevice(HDstring deviceName) {
     Settings settings;
-    const bool understood = settingsForOpening(&settings);
-    const bool journalling = understood && startJournal(settings);
+    const bool usable = settingsForOpening(&settings) && startJournal(settings);
     HHD device = HD_INVALID_HANDLE;
-    if (!understood || (!settings.traceFile.empty() && !journalling)) {
+    if (!usable) {
         fail(HD_DEVICE_CONFIG_ERROR);
     } else if (settings.deviceAbsent || deviceName != HD_DEFAULT_DEVICE) {
         fail(HD_DEVICE_NOT_FOUND);
