@@ -19,6 +19,22 @@ int currentFrame = 0;  // the fixture's frame number
 
 } // namespace
 
+std::string repeatedStrokes() {
+    constexpr int kStrokes = 8;
+    constexpr int kFirst = 300;   // [ms]
+    constexpr int kPeriod = 1000; // [ms]
+    std::string path = "0 0 0 0.9\n";
+    for (int i = 0; i < kStrokes; ++i) {
+        const int start = kFirst + i * kPeriod;
+        path += std::to_string(start) + " 0 0 0.9\n";
+        path += std::to_string(start + 100) + " 0 0 -0.3\n";
+        path += std::to_string(start + 300) + " 0.8 0 -0.3\n";
+        path += std::to_string(start + 400) + " 0.8 0 0.9\n";
+        path += std::to_string(start + 500) + " 0 0 0.9\n";
+    }
+    return path;
+}
+
 void recordEvent(HLenum event, HLuint object, HLenum, HLcache *, void *) {
     Delivered call{event, object, {0, 0, 0}, currentFrame, checking, std::this_thread::get_id()};
     hlGetDoublev(HL_DEVICE_POSITION, call.position);

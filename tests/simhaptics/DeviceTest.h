@@ -53,6 +53,13 @@ private:
     std::string tempDir;
 };
 
+// A stylus path for the real-time clock [ms, view units]: every second from 300 ms on,
+// down through the sphere at the middle, right past its edge, up and back. It repeats,
+// since the servo thread may run past the first stroke before the first frame has
+// specified a surface (a slow machine, a sanitizer): a stylus already below a surface
+// when it appears has not touched it.
+std::string repeatedStrokes();
+
 // Records the call into DeviceTest::delivered.
 void recordEvent(HLenum event, HLuint object, HLenum thread, HLcache *cache, void *userdata);
 

@@ -10,14 +10,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kDeadline = std::chrono::seconds(5);    // far beyond the 400 ms path
+constexpr auto kDeadline = std::chrono::seconds(8);    // the path's strokes, all of them
 constexpr auto kPause = std::chrono::milliseconds(20); // servo time with no check running
-
-// [ms, view units]: down through the sphere, right off its edge, up.
-constexpr char kQuickStroke[] = "0   0   0  0.9\n"
-                                "100 0   0 -0.3\n"
-                                "300 0.8 0 -0.3\n"
-                                "400 0.8 0  0.9\n";
 
 int servoThreadCalls = 0;
 int otherObjectCalls = 0;
@@ -29,7 +23,7 @@ class EventDeliveryTest : public DeviceTest {};
 
 TEST_F(EventDeliveryTest, OnlyInsideCheckEventsOnItsThreadToTheCallbacksRegisteredForThem) {
     Settings settings;
-    settings.pathFile = writeFile("quick.path", kQuickStroke);
+    settings.pathFile = writeFile("strokes.path", repeatedStrokes());
     ASSERT_TRUE(open(settings)); // the real-time clock: a servo thread
     const HLuint other = hlGenShapes(1);
     int touchesOfShape = 0;
@@ -57,8 +51,8 @@ TEST_F(EventDeliveryTest, OnlyInsideCheckEventsOnItsThreadToTheCallbacksRegister
         EXPECT_EQ(d.thread, std::this_thread::get_id());
         touches += d.event == HL_EVENT_TOUCH;
     }
-    EXPECT_EQ(touches, 1);
-    EXPECT_EQ(touchesOfShape, 1);
+    EXPECT_GE(touches, 1);
+    EXPECT_EQ(touchesOfShape, touches);
     EXPECT_EQ(otherObjectCalls, 0);
     EXPECT_EQ(servoThreadCalls, 0);
 }

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace simhaptics::test {
@@ -15,10 +17,8 @@ using ::testing::ExitedWithCode;
 using ::testing::StartsWith;
 
 constexpr int kFramesBeforeExit = 20;
-constexpr int kStatus = 255; // exit(-1)
-
-// [ms, view units]: a touch of the sphere within the first tenth of a second.
-constexpr char kQuickTouch[] = "0 0 0 0.9\n100 0 0 -0.3\n";
+constexpr int kStatus = 255;                        // exit(-1)
+constexpr auto kDeadline = std::chrono::seconds(8); // the path's strokes, all of them
 
 void exitAtOnce(HLenum, HLuint, HLenum, HLcache *, void *) {
     HLdouble position[3];
@@ -30,7 +30,7 @@ class ExitTest : public DeviceTest {
 protected:
     void openRealTime(const std::string &journal) {
         Settings settings; // the real-time clock
-        settings.pathFile = writeFile("touch.path", kQuickTouch);
+        settings.pathFile = writeFile("strokes.path", repeatedStrokes());
         settings.traceFile = journal;
         if (!open(settings)) std::_Exit(EXIT_FAILURE);
     }
@@ -54,7 +54,11 @@ TEST_F(ExitTest, ExitWhileTheServoThreadRunsEndsCleanlyWithTheStatusGiven) {
             openRealTime(inCallback);
             hlAddEventCallback(HL_EVENT_TOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD, exitAtOnce,
                                nullptr);
-            for (;;) frame(drawSphere); // until the touch's callback ends the process
+            // Until the touch's callback ends the process.
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < kDeadline) frame(drawSphere);
+            std::fprintf(stderr, "no touch within %d s\n", static_cast<int>(kDeadline.count()));
+            std::_Exit(EXIT_FAILURE);
         },
         ExitedWithCode(kStatus), "^$");
 
