@@ -5,6 +5,17 @@ set(PALPIX_WITH_DISPLAY "${PROJECT_SOURCE_DIR}/tests/support/with-display")
 set(PALPIX_JUNIT_LAUNCHER "/usr/share/java/junit-platform-console-standalone.jar" CACHE FILEPATH
     "JUnit 5 console launcher (Debian package junit5)")
 
+# Sets `out` to the command line, run on a display as the caller's DISPLAY and
+# PRIVATE_DISPLAY flags (arg_*) ask.
+macro(_palpix_with_display out)
+  set(${out} ${ARGN})
+  if(arg_PRIVATE_DISPLAY)
+    list(PREPEND ${out} "${PALPIX_WITH_DISPLAY}" --private)
+  elseif(arg_DISPLAY)
+    list(PREPEND ${out} "${PALPIX_WITH_DISPLAY}")
+  endif()
+endmacro()
+
 # palpix_add_gtest(name SOURCES src... [LIBRARIES lib...] [DISPLAY] [PRIVATE_DISPLAY]
 #                  [ENVIRONMENT VAR=value...] [LABELS label...])
 # One GoogleTest binary as one CTest test. DISPLAY runs it with an X display
@@ -16,12 +27,7 @@ function(palpix_add_gtest name)
   if(NOT "GTest::gtest_main" IN_LIST arg_LIBRARIES AND NOT "palpix::jvm_test_main" IN_LIST arg_LIBRARIES)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  set(command $<TARGET_FILE:${name}>)
-  if(arg_PRIVATE_DISPLAY)
-    set(command "${PALPIX_WITH_DISPLAY}" --private ${command})
-  elseif(arg_DISPLAY)
-    set(command "${PALPIX_WITH_DISPLAY}" ${command})
-  endif()
+  _palpix_with_display(command $<TARGET_FILE:${name}>)
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT 600)
   if(arg_ENVIRONMENT)
@@ -38,14 +44,9 @@ function(palpix_add_junit_test name)
   get_target_property(test_jar ${arg_TEST_JAR} JAR_FILE)
   list(PREPEND arg_CLASSPATH "${test_jar}")
   list(JOIN arg_CLASSPATH ":" classpath)
-  set(command "${Java_JAVA_EXECUTABLE}" ${arg_JVM_ARGS}
+  _palpix_with_display(command "${Java_JAVA_EXECUTABLE}" ${arg_JVM_ARGS}
       -jar "${PALPIX_JUNIT_LAUNCHER}" --disable-banner --details=tree --fail-if-no-tests
       --class-path "${classpath}" --scan-class-path "${test_jar}")
-  if(arg_PRIVATE_DISPLAY)
-    set(command "${PALPIX_WITH_DISPLAY}" --private ${command})
-  elseif(arg_DISPLAY)
-    set(command "${PALPIX_WITH_DISPLAY}" ${command})
-  endif()
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT 900)
 endfunction()
