@@ -173,9 +173,9 @@ void benchShape(const char *name, void (*draw)()) {
                 frame.best / alone.best);
     std::printf("%-7s %-34s %12.2f %14.3f\n", name, "  of which capture and frame",
                 frame.best - alone.best, (frame.best - alone.best) / alone.best);
-    std::printf("%-7s %-34s %12.3f %14.5f   (%.4f of the 1 ms step budget)\n", name,
+    std::printf("%-7s %-34s %12.3f %14.5f   (%.4f%% of the 1 ms step budget)\n", name,
                 "one servo step in contact", step.best, step.best / alone.best,
-                step.best / kServoPeriod);
+                100 * step.best / kServoPeriod);
 }
 
 // How long a child takes from its exit(-1) to being reaped [us], with the real-time
