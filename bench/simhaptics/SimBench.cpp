@@ -6,6 +6,7 @@
 // with the servo thread running, beside one without a device. Needs an X display
 // (tests/support/with-display).
 #include "Exchange.h"
+#include "GlutWindow.h"
 #include "ServoLoop.h"
 #include "StylusPath.h"
 
@@ -35,8 +36,6 @@ constexpr int kSize = 400;   // [px] window width and height
 constexpr int kBatches = 30; // per work
 constexpr int kFramesPerBatch = 10;
 constexpr int kStepsPerBatch = 20000;
-constexpr int kSphereSlices = 64; // as the scene draws it
-constexpr int kSettleEvents = 10;
 constexpr double kServoPeriod = 1000.0; // [us] the real-time clock's budget for a step
 constexpr int kExitRuns = 15;           // per kind of child
 constexpr auto kServoRunning = std::chrono::milliseconds(20); // before the child exits
@@ -48,32 +47,6 @@ constexpr char kPressedStroke[] = "0 -0.3 0 0.9\n"
 
 HLuint shapeId = 0;
 void (*drawShape)() = nullptr;
-
-void drawSphere() { glutSolidSphere(0.5, kSphereSlices, kSphereSlices); }
-
-void drawSquare() {
-    glBegin(GL_POLYGON);
-    glVertex3f(-0.5f, -0.5f, 0.0f);
-    glVertex3f(0.5f, -0.5f, 0.0f);
-    glVertex3f(0.5f, 0.5f, 0.0f);
-    glVertex3f(-0.5f, 0.5f, 0.0f);
-    glEnd();
-}
-
-void openWindow(int *argc, char **argv) {
-    glutInit(argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowSize(kSize, kSize);
-    glutCreateWindow("simhaptics bench");
-    glutDisplayFunc([] {});
-    for (int i = 0; i < kSettleEvents; ++i) glutMainLoopEvent();
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -1, 1);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-}
 
 void openDevice() {
     simhaptics::Settings settings;
@@ -226,14 +199,15 @@ void benchExit() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main() {
     std::printf("%-7s %-34s %12s %14s\n", "shape", "work", "time [us]", "ratio to floor");
     benchExit();
-    openWindow(&argc, argv);
+    palpix::test::openGlutWindow("simhaptics bench", kSize);
+    palpix::test::useLibraryView(kSize);
     openDevice();
     std::printf("at %d x %d, each beside drawing the shape alone:\n", kSize, kSize);
-    benchShape("sphere", drawSphere);
-    benchShape("square", drawSquare);
+    benchShape("sphere", palpix::test::drawSphere);
+    benchShape("square", palpix::test::drawSquare);
     simhaptics::shutdown();
     return EXIT_SUCCESS;
 }

@@ -1,6 +1,7 @@
 // The per-frame work and the report path run for the life of the process inside one
 // native call: they must leave the VM's local references and the heap as they found
 // them. Its own binary, since it counts every allocation of the process's main thread.
+#include "AllocationCounter.h"
 #include "JavaObjects.h"
 #include "JvmTestMain.h"
 #include "bridge/JavaGateway.h"
@@ -9,40 +10,6 @@
 
 #include <cstddef>
 
-namespace {
-
-// Allocations made on this thread, by anyone: our code, libstdc++'s operator new and
-// the VM's own os::malloc all come here. Other threads (GC, compiler) are not counted.
-thread_local long allocations = 0;
-
-} // namespace
-
-// AddressSanitizer brings its own allocator: standing in for malloc would break it, so
-// under it only the local references are checked.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsAllocations = false;
-#else
-constexpr bool kCountsAllocations = true;
-
-extern "C" {
-void *__libc_malloc(std::size_t size);
-void *__libc_calloc(std::size_t count, std::size_t size);
-void *__libc_realloc(void *block, std::size_t size);
-
-void *malloc(std::size_t size) {
-    ++allocations;
-    return __libc_malloc(size);
-}
-void *calloc(std::size_t count, std::size_t size) {
-    ++allocations;
-    return __libc_calloc(count, size);
-}
-void *realloc(void *block, std::size_t size) {
-    ++allocations;
-    return __libc_realloc(block, size);
-}
-}
-#endif
 
 namespace {
 
@@ -80,9 +47,8 @@ protected:
         env->SetBooleanField(host, javaBindings.messageReadyFieldID, JNI_TRUE);
     }
 
-    // The library's side of one frame, then one report. Returns the allocations made.
-    long frameAndReport() {
-        const long before = allocations;
+    // The library's side of one frame, then one report.
+    void frameAndReport() {
         enterHostMonitor();
         if (!readHostFlag(javaBindings.disposeFieldID) &&
             readHostFlag(javaBindings.messageReadyFieldID)) {
@@ -90,17 +56,16 @@ protected:
         }
         exitHostMonitor();
         sendMessage(&report);
-        return allocations - before;
     }
 };
 
 TEST_F(Footprint, CounterSeesAnAllocatingJniCall) {
-    if (!kCountsAllocations) GTEST_SKIP() << "no allocation counter under AddressSanitizer";
+    if (!AllocationCounter::available()) GTEST_SKIP() << "allocations cannot be counted here";
     // Under -Xcheck:jni the VM hands out a guarded copy of the string's bytes.
-    const long before = allocations;
+    const AllocationCounter counter;
     const char *bytes = jniEnv()->GetStringUTFChars(command, nullptr);
     jniEnv()->ReleaseStringUTFChars(command, bytes);
-    EXPECT_GT(allocations, before);
+    EXPECT_GT(counter.count(), 0);
 }
 
 TEST_F(Footprint, FramesAndReportsAllocateNothingAndKeepNoReference) {
@@ -109,15 +74,18 @@ TEST_F(Footprint, FramesAndReportsAllocateNothingAndKeepNoReference) {
         postCommand(round);
         frameAndReport();
     }
-    long allocated = 0;
     const int reportsBefore = jniCheckReports();
+    const AllocationCounter counter;
+    long allocatedByLibrary = 0; // the host's writes of its fields are not the library's
     for (int round = 0; round < kRounds; ++round) {
         postCommand(round);
-        allocated += frameAndReport();
+        const long before = counter.count();
+        frameAndReport();
+        allocatedByLibrary += counter.count() - before;
         ASSERT_EQ(jniCheckReports(), reportsBefore) << "local references grew by round " << round;
     }
-    if (kCountsAllocations) {
-        EXPECT_EQ(allocated, 0) << "heap allocations on the frame and report path";
+    if (AllocationCounter::available()) {
+        EXPECT_EQ(allocatedByLibrary, 0) << "heap allocations on the frame and report path";
     }
     EXPECT_EQ(incoming.ID, kRounds - 1);
     EXPECT_EQ(intField(listener, "count"), kWarmUpRounds + kRounds);

@@ -1,15 +1,14 @@
 #include "TestWindow.h"
 
-#include <GL/freeglut.h>
+#include "GlutWindow.h"
+
+#include <GL/gl.h>
 
 namespace palpix::test {
 
 namespace {
 
 constexpr int kRgbBytes = 3;
-constexpr int kSettleEvents = 10; // event pumps for the window to be mapped and sized
-
-void drawNothing() {}
 
 int toPixel(double viewCoordinate) {
     return static_cast<int>((viewCoordinate + 1.0) / 2.0 * TestWindow::kSize);
@@ -17,21 +16,7 @@ int toPixel(double viewCoordinate) {
 
 } // namespace
 
-void TestWindow::open() {
-    static const bool opened = [] {
-        int argc = 1;
-        char name[] = "scene_tests";
-        char *argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-        glutInitWindowSize(kSize, kSize);
-        glutCreateWindow("scene tests");
-        glutDisplayFunc(drawNothing);
-        for (int i = 0; i < kSettleEvents; ++i) glutMainLoopEvent();
-        return true;
-    }();
-    (void)opened;
-}
+void TestWindow::open() { openGlutWindow("scene tests", kSize); }
 
 std::vector<std::uint8_t> TestWindow::readBackBuffer() {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSize) * kSize * kRgbBytes);

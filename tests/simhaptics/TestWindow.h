@@ -1,6 +1,8 @@
-// The one GLUT window the simulator's device tests draw into (GLUT initialises once
-// per process), and the two shapes as the scene draws them.
+// The one GLUT window the simulator's device tests draw into, with the library's view,
+// and the two shapes as the scene draws them.
 #pragma once
+
+#include "GlutWindow.h"
 
 namespace simhaptics::test {
 
@@ -12,7 +14,7 @@ void openWindow();
 // Clears colour and depth, as a frame does before it draws.
 void clearWindow();
 
-void drawSphere(); // radius 0.5 at the origin
-void drawSquare(); // 1 x 1 in the plane z = 0, centred on the origin
+using palpix::test::drawSphere;
+using palpix::test::drawSquare;
 
 } // namespace simhaptics::test

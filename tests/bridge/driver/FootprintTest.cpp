@@ -4,6 +4,7 @@
 // between the end of one frame's scene calls and the start of the next: the driver's
 // monitor stay and command read, and GLUT's event handling. The buffer swap is left
 // out: the GL driver allocates in it (Mesa does, a few blocks per swap).
+#include "AllocationCounter.h"
 #include "ChildScenario.h"
 #include "ScenarioFiles.h"
 #include "Timeline.h"
@@ -19,37 +20,11 @@
 #include <dlfcn.h>
 #include <sstream>
 
-namespace {
-
-thread_local long allocations = 0; // on this thread, by anyone
-
-} // namespace
-
 // Stands in for GLUT's swap, which the driver calls, to run the real one uncounted.
 extern "C" void glutSwapBuffers() {
     static const auto swap = reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "glutSwapBuffers"));
-    const long before = allocations;
+    const palpix::test::AllocationCounter::Uncounted uncounted;
     swap();
-    allocations = before;
-}
-
-extern "C" {
-void *__libc_malloc(std::size_t size);
-void *__libc_calloc(std::size_t count, std::size_t size);
-void *__libc_realloc(void *block, std::size_t size);
-
-void *malloc(std::size_t size) {
-    ++allocations;
-    return __libc_malloc(size);
-}
-void *calloc(std::size_t count, std::size_t size) {
-    ++allocations;
-    return __libc_calloc(count, size);
-}
-void *realloc(void *block, std::size_t size) {
-    ++allocations;
-    return __libc_realloc(block, size);
-}
 }
 
 namespace palpix::test {
@@ -90,7 +65,7 @@ class CountingScene : public HapticScene {
     void frameStarts() {
         if (inFrame_) return;
         inFrame_ = true;
-        if (measuring()) between_ += allocations - endMark_;
+        if (measuring()) between_ += counter_.count() - endMark_;
     }
     void frameEnds() {
         inFrame_ = false;
@@ -99,9 +74,10 @@ class CountingScene : public HapticScene {
             std::printf("frames %d commands %d allocations %ld\n", frames_ - kWarmUpFrames,
                         commands_, between_);
         std::fflush(stdout);
-        endMark_ = allocations;
+        endMark_ = counter_.count();
     }
     // The host thread's alone.
+    const AllocationCounter counter_; // made by the factory, on the host thread
     bool inFrame_ = false;
     int frames_ = 0;
     int commands_ = 0; // taken in measured frames

@@ -15,6 +15,19 @@ public:
     // False in a build whose allocator cannot be stood in for (AddressSanitizer).
     static bool available();
     long count() const; // allocations on this thread since construction
+
+    // Leaves out what this thread allocates while it lives, e.g. inside a GL driver call
+    // that allocates by design.
+    class Uncounted {
+    public:
+        Uncounted();
+        ~Uncounted();
+        Uncounted(const Uncounted &) = delete;
+        Uncounted &operator=(const Uncounted &) = delete;
+
+    private:
+        bool wasCounting;
+    };
 };
 
 } // namespace palpix::test

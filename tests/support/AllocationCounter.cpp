@@ -70,4 +70,8 @@ AllocationCounter::~AllocationCounter() { counting = false; }
 
 long AllocationCounter::count() const { return allocations; }
 
+AllocationCounter::Uncounted::Uncounted() : wasCounting(counting) { counting = false; }
+
+AllocationCounter::Uncounted::~Uncounted() { counting = wasCounting; }
+
 } // namespace palpix::test
