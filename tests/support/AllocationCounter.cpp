@@ -11,8 +11,9 @@ thread_local long allocations = 0;
 
 } // namespace
 
-// AddressSanitizer brings its own allocator: standing in for malloc would break it.
-#if !defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer and ThreadSanitizer bring their own allocator: standing in for malloc
+// would break it.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define PALPIX_COUNT_ALLOCATIONS 1
 
 extern "C" {

@@ -12,7 +12,7 @@ public:
     AllocationCounter(const AllocationCounter &) = delete;
     AllocationCounter &operator=(const AllocationCounter &) = delete;
 
-    // False in a build whose allocator cannot be stood in for (AddressSanitizer).
+    // False in a build whose allocator cannot be stood in for (a sanitizer's).
     static bool available();
     long count() const; // allocations on this thread since construction
 
