@@ -70,6 +70,11 @@ public class HapticDevice {
     private State state = State.NEW;
     /** What ended the device thread before the handshake; guarded by this object's monitor. */
     private Throwable startFailure;
+    /**
+     * The thread of the last start; guarded by this object's monitor. The library keeps one
+     * binding to its host, so no new start runs before a failed one's thread has left it.
+     */
+    private Thread deviceThread;
 
     private enum State {
         NEW("not started"),
@@ -107,8 +112,9 @@ public class HapticDevice {
      * @param height the window's height [pixels]
      * @return true when the device started; false when it did not open
      * @throws IllegalArgumentException if a size is not positive
-     * @throws IllegalStateException if this device was already started or disposed, or the
-     *     device thread failed before it could answer (the cause says why)
+     * @throws IllegalStateException if this device was already started or disposed, if the
+     *     device thread of a failed start is still in the library (its listener still busy with
+     *     "stop"), or if the device thread failed before it could answer (the cause says why)
      * @throws UnsatisfiedLinkError if the native library cannot be loaded
      */
     public boolean start(int width, int height) {
@@ -117,19 +123,24 @@ public class HapticDevice {
                     "window size must be positive, not " + width + " x " + height);
         }
         loadLibrary();
-        Thread deviceThread;
+        Thread thread;
         boolean started;
         boolean interrupted = false;
         synchronized (this) {
             if (state != State.NEW && state != State.FAILED) {
                 throw new IllegalStateException("the device is " + state.description);
             }
+            if (deviceThread != null && deviceThread.isAlive()) {
+                throw new IllegalStateException(
+                        "the device thread of the failed start has not ended yet");
+            }
             state = State.STARTING;
             initFailed = false;
             initDone = false;
             startFailure = null;
-            deviceThread = new Thread(() -> runDevice(width, height), DEVICE_THREAD_NAME);
-            deviceThread.start();
+            thread = new Thread(() -> runDevice(width, height), DEVICE_THREAD_NAME);
+            deviceThread = thread;
+            thread.start();
             while (!initDone && startFailure == null) {
                 try {
                     wait(WAIT_SLICE);
@@ -147,7 +158,7 @@ public class HapticDevice {
         }
         if (!started) {
             // The library reports "stop" after it has released the monitor, then returns.
-            interrupted |= awaitEnd(deviceThread);
+            interrupted |= awaitEnd(thread);
         }
         if (interrupted) Thread.currentThread().interrupt();
         return started;

@@ -47,6 +47,31 @@ class HostLifecycleTest {
     }
 
     @Test
+    void noStartWhileAFailedStartsThreadIsStillInTheLibrary() throws Exception {
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_DEVICE", "absent"))) {
+            // The listener keeps the failed start's device thread in "stop", inside the library.
+            host.tell("holdStop");
+            host.tell("startInBackground", "400", "300");
+            host.awaitLine("report\tstop\t\t0"::equals, "the failed start's stop");
+            host.tell("start", "400", "300");
+            String second = host.awaitLine(
+                    line -> line.startsWith("refused\tstart") || line.startsWith("started"),
+                    "the second start's outcome");
+            assertEquals("refused\tstart\tIllegalStateException\tthe device thread of the failed"
+                    + " start has not ended yet", second, host.transcript());
+            host.tell("releaseStop");
+            host.awaitLine("started\tfalse"::equals, "the failed start returning");
+            host.tell("start", "400", "300");
+            host.awaitLine(line -> line.startsWith("started\tfalse") && countOf(host, line) == 2,
+                    "the start after the thread ended");
+            host.endInput();
+            host.assertEndedWith(0);
+
+            assertEquals(List.of(), host.stderr(), host.transcript());
+        }
+    }
+
+    @Test
     void eachCommandIsTakenInTurnAndDisposeEndsTheProcess() throws Exception {
         Path journal = TestSettings.workDir().resolve("lifecycle.journal");
         try (ChildProcess host = ChildProcess.hostShell(Map.of(

@@ -13,8 +13,11 @@ import palpix.haptics.HapticListener;
  *
  * <pre>
  *   start W H              -> started true|false
+ *   startInBackground W H  -> the same, from a thread of its own, when that start returns
  *   send COMMAND ARGS ID   -> sent ID
  *   dispose                -> disposing
+ *   holdStop               -> from now on the listener keeps the device thread in "stop"...
+ *   releaseStop            -> ... until this
  *   any refused call       -> refused VERB EXCEPTION MESSAGE
  * </pre>
  *
@@ -26,35 +29,60 @@ public final class HostShell {
 
     private HostShell() {}
 
-    /** Prints each report on the device thread. */
+    /** Prints each report on the device thread; holds it in a "stop" while asked to. */
     private static final class PrintingListener extends HapticListener {
+        /** Set and cleared by the shell's thread; guarded by this listener. */
+        private boolean holdingStop;
+
         @Override
         public void addMessage(String command, String args, int ID) {
             say("report", command, args, Integer.toString(ID));
+            if (command.equals("stop")) awaitRelease();
+        }
+
+        synchronized void holdStop(boolean hold) {
+            holdingStop = hold;
+            notifyAll();
+        }
+
+        private synchronized void awaitRelease() {
+            try {
+                while (holdingStop) wait();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
         }
     }
 
     public static void main(String[] arguments) throws IOException, InterruptedException {
-        HapticDevice device = new HapticDevice(new PrintingListener());
+        PrintingListener listener = new PrintingListener();
+        HapticDevice device = new HapticDevice(listener);
         BufferedReader input =
                 new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8));
         for (String line; (line = input.readLine()) != null; ) {
             String[] fields = line.split(FIELD_SEPARATOR, -1);
             try {
-                run(device, fields);
+                run(device, listener, fields);
             } catch (RuntimeException refused) {
-                say("refused", fields[0], refused.getClass().getSimpleName(),
-                        String.valueOf(refused.getMessage()));
+                sayRefused(fields[0], refused);
             }
         }
     }
 
-    private static void run(HapticDevice device, String[] fields) throws InterruptedException {
+    private static void run(HapticDevice device, PrintingListener listener, String[] fields)
+            throws InterruptedException {
         switch (fields[0]) {
             case "start":
-                boolean started =
-                        device.start(Integer.parseInt(fields[1]), Integer.parseInt(fields[2]));
-                say("started", Boolean.toString(started));
+                start(device, fields);
+                break;
+            case "startInBackground":
+                new Thread(() -> {
+                    try {
+                        start(device, fields);
+                    } catch (RuntimeException refused) {
+                        sayRefused(fields[0], refused);
+                    }
+                }, "shell-start").start();
                 break;
             case "send":
                 device.send(fields[1], fields[2], Integer.parseInt(fields[3]));
@@ -64,9 +92,25 @@ public final class HostShell {
                 device.dispose();
                 say("disposing");
                 break;
+            case "holdStop":
+                listener.holdStop(true);
+                break;
+            case "releaseStop":
+                listener.holdStop(false);
+                break;
             default:
                 throw new IllegalArgumentException("no such verb");
         }
+    }
+
+    private static void start(HapticDevice device, String[] fields) {
+        boolean started = device.start(Integer.parseInt(fields[1]), Integer.parseInt(fields[2]));
+        say("started", Boolean.toString(started));
+    }
+
+    private static void sayRefused(String verb, RuntimeException refused) {
+        say("refused", verb, refused.getClass().getSimpleName(),
+                String.valueOf(refused.getMessage()));
     }
 
     static void say(String... fields) {
