@@ -47,6 +47,12 @@ public class HapticDevice {
 
     /** Guarded by the class: the library is loaded once per process, at the first start. */
     private static boolean libraryLoaded;
+    /**
+     * The device thread of the last start in this process, of any device; guarded by the class.
+     * The library keeps one binding to its host, so no start runs while an earlier start's
+     * thread is still in it.
+     */
+    private static Thread libraryThread;
 
     // The contract, guarded by this object's monitor.
     /** Set by the library when the device failed to open. */
@@ -70,11 +76,6 @@ public class HapticDevice {
     private State state = State.NEW;
     /** What ended the device thread before the handshake; guarded by this object's monitor. */
     private Throwable startFailure;
-    /**
-     * The thread of the last start; guarded by this object's monitor. The library keeps one
-     * binding to its host, so no new start runs before a failed one's thread has left it.
-     */
-    private Thread deviceThread;
 
     private enum State {
         NEW("not started"),
@@ -113,8 +114,9 @@ public class HapticDevice {
      * @return true when the device started; false when it did not open
      * @throws IllegalArgumentException if a size is not positive
      * @throws IllegalStateException if this device was already started or disposed, if the
-     *     device thread of a failed start is still in the library (its listener still busy with
-     *     "stop"), or if the device thread failed before it could answer (the cause says why)
+     *     device thread of an earlier start, of this device or another, is still in the library
+     *     (running, or a failed start's listener still busy with "stop"), or if the device
+     *     thread failed before it could answer (the cause says why)
      * @throws UnsatisfiedLinkError if the native library cannot be loaded
      */
     public boolean start(int width, int height) {
@@ -130,16 +132,12 @@ public class HapticDevice {
             if (state != State.NEW && state != State.FAILED) {
                 throw new IllegalStateException("the device is " + state.description);
             }
-            if (deviceThread != null && deviceThread.isAlive()) {
-                throw new IllegalStateException(
-                        "the device thread of the failed start has not ended yet");
-            }
+            thread = new Thread(() -> runDevice(width, height), DEVICE_THREAD_NAME);
+            claimLibrary(thread);
             state = State.STARTING;
             initFailed = false;
             initDone = false;
             startFailure = null;
-            thread = new Thread(() -> runDevice(width, height), DEVICE_THREAD_NAME);
-            deviceThread = thread;
             thread.start();
             while (!initDone && startFailure == null) {
                 try {
@@ -250,6 +248,16 @@ public class HapticDevice {
                     + " bytes of modified UTF-8, more than the " + maxBytes + " that fit: \""
                     + text + "\"");
         }
+    }
+
+    /** Makes {@code thread}, not yet started, the library's one device thread. */
+    private static synchronized void claimLibrary(Thread thread) {
+        // A claimed thread counts from before it starts until it has ended.
+        if (libraryThread != null && libraryThread.getState() != Thread.State.TERMINATED) {
+            throw new IllegalStateException(
+                    "the device thread of an earlier start is still in the library");
+        }
+        libraryThread = thread;
     }
 
     private static synchronized void loadLibrary() {

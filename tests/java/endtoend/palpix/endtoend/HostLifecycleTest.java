@@ -57,8 +57,8 @@ class HostLifecycleTest {
             String second = host.awaitLine(
                     line -> line.startsWith("refused\tstart") || line.startsWith("started"),
                     "the second start's outcome");
-            assertEquals("refused\tstart\tIllegalStateException\tthe device thread of the failed"
-                    + " start has not ended yet", second, host.transcript());
+            assertEquals("refused\tstart\tIllegalStateException\tthe device thread of an earlier"
+                    + " start is still in the library", second, host.transcript());
             host.tell("releaseStop");
             host.awaitLine("started\tfalse"::equals, "the failed start returning");
             host.tell("start", "400", "300");
