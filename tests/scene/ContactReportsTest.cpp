@@ -4,6 +4,7 @@
 #include "SceneTest.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -152,6 +153,26 @@ TEST_F(ContactReportsTest, ReportsUseNoHeap) {
     EXPECT_EQ(counter.count(), 0);
     EXPECT_EQ(delivered, 3);
     EXPECT_STREQ(lastReport.args, "no");
+}
+
+// A VM takes its locale from the environment, and a German one writes "0,5" for "%f".
+constexpr char kCommaLocale[] = "de_DE.UTF-8"; // scripts/setup makes it
+
+TEST_F(ContactReportsTest, PositionsKeepTheDecimalPointWhateverTheHostsLocale) {
+    if (std::setlocale(LC_ALL, kCommaLocale) == nullptr) {
+        GTEST_SKIP() << "no " << kCommaLocale << " locale here (scripts/setup makes it)";
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%f", 0.5);
+    EXPECT_STREQ(probe, "0,500000") << "the locale's decimal separator is in force";
+    ASSERT_TRUE(start());
+    const HLdouble position[3] = {0.25, -0.25, 0.0};
+    simhaptics::queueEvent(HL_EVENT_TOUCH, scene.shapeId, position);
+    simhaptics::queueEvent(HL_EVENT_MOTION, scene.shapeId, position);
+    scene.checkEvents();
+    std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_STREQ(reports[1].args.c_str(), "0.750000 0.250000");
 }
 
 // Down through the top of the shape, across until past its right edge, and up again,
