@@ -57,5 +57,24 @@ TEST_F(EventDeliveryTest, OnlyInsideCheckEventsOnItsThreadToTheCallbacksRegister
     EXPECT_EQ(servoThreadCalls, 0);
 }
 
+int callsAfterShutdown = 0;
+
+TEST_F(EventDeliveryTest, ACallbackMayShutTheSimulationDown) {
+    Settings settings;
+    settings.frameClockSteps = 1;
+    ASSERT_TRUE(open(settings));
+    hlAddEventCallback(
+        HL_EVENT_TOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD,
+        [](HLenum, HLuint, HLenum, HLcache *, void *) { simhaptics::shutdown(); }, nullptr);
+    hlAddEventCallback(
+        HL_EVENT_TOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD,
+        [](HLenum, HLuint, HLenum, HLcache *, void *) { ++callsAfterShutdown; }, nullptr);
+    const HLdouble position[3] = {0, 0, 0.5};
+    simhaptics::queueEvent(HL_EVENT_TOUCH, shape, position);
+    simhaptics::queueEvent(HL_EVENT_TOUCH, shape, position);
+    hlCheckEvents();
+    EXPECT_EQ(callsAfterShutdown, 0) << "no callback is called once the simulation is gone";
+}
+
 } // namespace
 } // namespace simhaptics::test

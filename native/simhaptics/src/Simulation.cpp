@@ -234,7 +234,10 @@ void Simulation::checkEvents() {
     if (checking) return; // a callback's own check: its caller is delivering already
     checking = true;
     exchange->takeEvents(&delivering);
-    for (const HapticEvent &event : delivering) {
+    // By index, against the size as it stands: a callback may shut the simulation down,
+    // which empties `delivering` under this loop.
+    for (std::size_t i = 0; i < delivering.size(); ++i) {
+        const HapticEvent event = delivering[i];
         journal.write(JournalLine("event").constant(event.type).object(event.object));
         currentEvent = &event;
         callbacks.deliver(event);
