@@ -12,7 +12,6 @@ public:
     LocalRef &operator=(const LocalRef &) = delete;
 
     jobject get() const { return ref_; }
-    explicit operator bool() const { return ref_ != nullptr; }
 
     // Deletes the reference now, where the order of deletes matters.
     void reset() {

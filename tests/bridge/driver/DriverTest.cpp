@@ -73,6 +73,8 @@ TEST(DriverStart, FailedStartReportsStopAndReturnsThenASecondInitStarts) {
                   "scene 1 created",
                   "scene 1 initHaptics = false",
                   "Failed to initialize haptic device",
+                  // printed under the monitor: before the host can look
+                  "host initDone=true initFailed=true notified=true",
                   "init returned",
                   "scene 2 created",
                   "scene 1 destroyed",
@@ -106,9 +108,14 @@ TEST(DriverFrame, EachFrameTakesAtMostOneCommandAndRunsTheSceneInOrder) {
     const Timeline timeline(out.timeline);
     EXPECT_EQ(timeline.missingInOrder({"scene 1 initHaptics = true",
                                        "Haptic device successfully initialized",
-                                       "scene 1 initGraphics", "scene 1 beginHapticFrame 1"}),
+                                       "scene 1 initGraphics double=1 depth=1",
+                                       "scene 1 beginHapticFrame 1"}),
               "")
         << timeline.text();
+    EXPECT_EQ(timeline.missingInOrder({"Haptic device successfully initialized",
+                                       "host initDone=true initFailed=true notified=true"}),
+              "")
+        << "the line is printed under the monitor, before the host can look";
     EXPECT_EQ(timeline.starting("Haptic device successfully initialized").size(), 1u);
     // A successful start leaves initFailed as the host set it.
     EXPECT_EQ(timeline.starting("host initDone=true initFailed=true notified=true").size(), 1u)

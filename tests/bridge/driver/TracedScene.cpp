@@ -95,7 +95,9 @@ bool TracedScene::initHaptics() {
 
 void TracedScene::initGraphics() {
     real_->initGraphics();
-    trace("initGraphics");
+    // What the window was made with: double-buffered, with a depth buffer.
+    trace("initGraphics double=%d depth=%d", glutGet(GLUT_WINDOW_DOUBLEBUFFER),
+          glutGet(GLUT_WINDOW_DEPTH_SIZE) > 0);
 }
 
 int TracedScene::processMessage(const Message *message) {
