@@ -138,7 +138,14 @@ public class HapticDevice {
             initFailed = false;
             initDone = false;
             startFailure = null;
-            thread.start();
+            try {
+                thread.start();
+            } catch (Error failure) {
+                // No native thread could be made: nothing entered the library.
+                state = State.FAILED;
+                releaseLibrary(thread);
+                throw failure;
+            }
             while (!initDone && startFailure == null) {
                 try {
                     wait(WAIT_SLICE);
@@ -258,6 +265,10 @@ public class HapticDevice {
                     "the device thread of an earlier start is still in the library");
         }
         libraryThread = thread;
+    }
+
+    private static synchronized void releaseLibrary(Thread thread) {
+        if (libraryThread == thread) libraryThread = null;
     }
 
     private static synchronized void loadLibrary() {
