@@ -106,8 +106,8 @@ public class HapticDevice {
      * Opens the haptic device and, when it opened, the window of the given size; waits for the
      * outcome. Loads the native library first if this process has not yet done so. After a
      * failed start the listener has received "stop" when this returns (unless the listener
-     * takes more than 5 s over it), and start may be tried again. The wait is short and not cut by an interrupt; the thread's interrupt status is
-     * kept.
+     * takes more than 5 s over it), and start may be tried again. The wait is short and not cut
+     * by an interrupt; the thread's interrupt status is kept.
      *
      * @param width the window's width [pixels]
      * @param height the window's height [pixels]
