@@ -158,7 +158,13 @@ TEST_F(ContactReportsTest, ReportsUseNoHeap) {
 // A VM takes its locale from the environment, and a German one writes "0,5" for "%f".
 constexpr char kCommaLocale[] = "de_DE.UTF-8"; // scripts/setup makes it
 
+// Puts the process back in the C locale however the test ends.
+struct ClassicLocaleAtEnd {
+    ~ClassicLocaleAtEnd() { std::setlocale(LC_ALL, "C"); }
+};
+
 TEST_F(ContactReportsTest, PositionsKeepTheDecimalPointWhateverTheHostsLocale) {
+    const ClassicLocaleAtEnd restore;
     if (std::setlocale(LC_ALL, kCommaLocale) == nullptr) {
         GTEST_SKIP() << "no " << kCommaLocale << " locale here (scripts/setup makes it)";
     }
@@ -170,7 +176,6 @@ TEST_F(ContactReportsTest, PositionsKeepTheDecimalPointWhateverTheHostsLocale) {
     simhaptics::queueEvent(HL_EVENT_TOUCH, scene.shapeId, position);
     simhaptics::queueEvent(HL_EVENT_MOTION, scene.shapeId, position);
     scene.checkEvents();
-    std::setlocale(LC_ALL, "C");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_STREQ(reports[1].args.c_str(), "0.750000 0.250000");
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <fstream>
 #include <memory>
 
 namespace palpix::test {
@@ -180,6 +181,24 @@ TEST_F(XYSceneTest, StartJournalsTheDeviceContextWorkspaceAndReportsInOrder) {
                             "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
                             "hlAddEventCallback HL_EVENT_UNTOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
                             "hlAddEventCallback HL_EVENT_MOTION HL_OBJECT_ANY HL_CLIENT_THREAD"));
+}
+
+TEST_F(XYSceneTest, AFrameSpecifiesTheShapeOnceInsideOneHapticFrame) {
+    const std::string path = pathInTemp("still.path");
+    std::ofstream(path) << "0 0 0 0.9\n"; // held above the shape: no event to deliver
+    simhaptics::Settings settings;
+    settings.pathFile = path;
+    ASSERT_TRUE(start(settings));
+    const std::size_t before = journal().size();
+    frame();
+    const auto lines = journal();
+    const std::vector<std::string> frameLines(lines.begin() + static_cast<long>(before),
+                                              lines.end());
+    const std::string shape = std::to_string(scene.shapeId);
+    EXPECT_THAT(frameLines,
+                ElementsAre("hlBeginFrame", "hlBeginShape HL_SHAPE_DEPTH_BUFFER " + shape,
+                            "hlEndShape", StartsWith("surface " + shape + " "), "hlEndFrame",
+                            "hlCheckEvents"));
 }
 
 TEST_F(XYSceneTest, WithoutADeviceStartFailsSilentlyAndInstallsNothing) {

@@ -3,7 +3,6 @@
 // report on the stack: nothing here touches the heap.
 #include "scene/XYScene.h"
 
-#include <clocale>
 #include <cstdio>
 #include <locale.h>
 

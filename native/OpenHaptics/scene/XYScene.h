@@ -33,8 +33,11 @@ public:
 // The scene the host gets: an XYScene reporting through sendMessage.
 std::unique_ptr<HapticScene> createScene();
 
-// The toolkit's event callbacks for contact and motion; userdata is the XYScene.
+// The toolkit's event callbacks for contact and motion; userdata is the XYScene. C
+// linkage, as the toolkit's callback type has.
+extern "C" {
 void touchCallback(HLenum event, HLuint object, HLenum thread, HLcache *cache, void *userdata);
 void motionCallback(HLenum event, HLuint object, HLenum thread, HLcache *cache, void *userdata);
+}
 
 } // namespace palpix

@@ -117,9 +117,11 @@ DepthSurface DepthSurface::capture(HLuint shape) {
     if (width == 0 || height == 0 || !invert(viewProjection, &unproject))
         return DepthSurface(shape, 0, 0, ViewToGrid{}, {});
 
-    std::vector<float> values(static_cast<std::size_t>(width) * height);
+    // Uncovered where the read leaves anything unwritten, never a wall at the near plane.
+    std::vector<float> values(static_cast<std::size_t>(width) * height, kClearedDepth);
     // The client's own pixel-store settings stay as they were.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
