@@ -10,7 +10,6 @@
 
 #include <cstddef>
 
-
 namespace {
 
 using namespace palpix::test;

@@ -6,14 +6,12 @@ namespace palpix::test {
 
 namespace {
 
-template <std::size_t N>
-bool isTerminated(const char (&field)[N]) {
+template <std::size_t N> bool isTerminated(const char (&field)[N]) {
     return std::memchr(field, '\0', N) != nullptr;
 }
 
 // Reads no further than the field, so an unterminated text shows instead of overrunning.
-template <std::size_t N>
-std::string textOf(const char (&field)[N]) {
+template <std::size_t N> std::string textOf(const char (&field)[N]) {
     const void *end = std::memchr(field, '\0', N);
     return std::string(field, end ? static_cast<const char *>(end) - field : N);
 }
@@ -21,8 +19,8 @@ std::string textOf(const char (&field)[N]) {
 } // namespace
 
 std::ostream &operator<<(std::ostream &out, const Report &report) {
-    return out << "{" << report.id << ", \"" << report.command << "\", \"" << report.args
-               << "\"" << (report.terminated ? "" : ", unterminated") << "}";
+    return out << "{" << report.id << ", \"" << report.command << "\", \"" << report.args << "\""
+               << (report.terminated ? "" : ", unterminated") << "}";
 }
 
 void RecordingSink::record(const Message *message) {

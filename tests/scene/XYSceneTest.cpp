@@ -57,7 +57,7 @@ TEST_F(XYSceneTest, ChangeSwitchesTheShapeSeenAndFeltInTheFrameThatTakesIt) {
         Shape shape;
     };
     const Step steps[] = {
-        {nullptr, Shape::Sphere}, {"square", Shape::Square}, {nullptr, Shape::Square},
+        {nullptr, Shape::Sphere},  {"square", Shape::Square}, {nullptr, Shape::Square},
         {"square", Shape::Square}, {"circle", Shape::Sphere}, {"circle", Shape::Sphere},
     };
     for (const Step &step : steps) {
@@ -82,22 +82,22 @@ TEST_F(XYSceneTest, OnlyExactChangeCommandsSwitchAndEveryResultIsZero) {
         bool switches; // to the named shape; otherwise the shape stays
     };
     const Case cases[] = {
-        {"change", "square", 0, true},   {"change", "circle", 0, true},
-        {"change", "square", -7, true},  {"change", "circle", INT_MIN, true},
-        {"change", "Square", 0, false},  {"change", "CIRCLE", 0, false},
-        {"change", "square ", 0, false}, {"change", "circle ", 0, false},
-        {"change", " square", 0, false}, {"change", "", 0, false},
-        {"change", "squares", 0, false}, {"change", "triangle", 0, false},
-        {"Change", "square", 0, false},  {"CHANGE", "circle", 0, false},
-        {"change ", "square", 0, false}, {"changes", "circle", 0, false},
-        {"chang", "square", 0, false},   {"", "square", 0, false},
+        {"change", "square", 0, true},       {"change", "circle", 0, true},
+        {"change", "square", -7, true},      {"change", "circle", INT_MIN, true},
+        {"change", "Square", 0, false},      {"change", "CIRCLE", 0, false},
+        {"change", "square ", 0, false},     {"change", "circle ", 0, false},
+        {"change", " square", 0, false},     {"change", "", 0, false},
+        {"change", "squares", 0, false},     {"change", "triangle", 0, false},
+        {"Change", "square", 0, false},      {"CHANGE", "circle", 0, false},
+        {"change ", "square", 0, false},     {"changes", "circle", 0, false},
+        {"chang", "square", 0, false},       {"", "square", 0, false},
         {"touch", "circle", INT_MAX, false},
     };
     for (const Shape before : {Shape::Sphere, Shape::Square}) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(::testing::Message() << "\"" << c.command << "\" \"" << c.args
-                                              << "\" ID " << c.id << " from "
-                                              << (before == Shape::Sphere ? "sphere" : "square"));
+            SCOPED_TRACE(::testing::Message()
+                         << "\"" << c.command << "\" \"" << c.args << "\" ID " << c.id << " from "
+                         << (before == Shape::Sphere ? "sphere" : "square"));
             const Message select =
                 commandMessage("change", before == Shape::Sphere ? "circle" : "square", 0);
             frame(&select);
@@ -122,8 +122,8 @@ TEST_F(XYSceneTest, RenderDrawsTheSameWhateverItsArguments) {
         const auto picture = TestWindow::readBackBuffer();
         const auto felt = surface();
         for (const auto &[messageResult, eventResult] : arguments) {
-            SCOPED_TRACE(::testing::Message() << shape << " " << messageResult << " "
-                                              << eventResult);
+            SCOPED_TRACE(::testing::Message()
+                         << shape << " " << messageResult << " " << eventResult);
             frame(nullptr, messageResult, eventResult);
             EXPECT_TRUE(TestWindow::readBackBuffer() == picture) << "the picture changed";
             const auto now = surface();
@@ -171,16 +171,15 @@ TEST_F(XYSceneTest, StartJournalsTheDeviceContextWorkspaceAndReportsInOrder) {
     const std::string device = resultOf(lines[0]);
     const std::string context = resultOf(lines[2]);
     EXPECT_NE(scene.shapeId, 0u);
-    EXPECT_THAT(lines,
-                ElementsAre("hdInitDevice HD_DEFAULT_DEVICE = " + device, "hdGetError = HD_SUCCESS",
-                            "hlCreateContext " + device + " = " + context,
-                            "hlMakeCurrent " + context,
-                            "hlGenShapes 1 = " + std::to_string(scene.shapeId),
-                            "hlMatrixMode HL_TOUCHWORKSPACE", "hlLoadIdentity",
-                            "hlOrtho -1 1 -1 1 -1 1",
-                            "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
-                            "hlAddEventCallback HL_EVENT_UNTOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
-                            "hlAddEventCallback HL_EVENT_MOTION HL_OBJECT_ANY HL_CLIENT_THREAD"));
+    EXPECT_THAT(
+        lines,
+        ElementsAre("hdInitDevice HD_DEFAULT_DEVICE = " + device, "hdGetError = HD_SUCCESS",
+                    "hlCreateContext " + device + " = " + context, "hlMakeCurrent " + context,
+                    "hlGenShapes 1 = " + std::to_string(scene.shapeId),
+                    "hlMatrixMode HL_TOUCHWORKSPACE", "hlLoadIdentity", "hlOrtho -1 1 -1 1 -1 1",
+                    "hlAddEventCallback HL_EVENT_TOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
+                    "hlAddEventCallback HL_EVENT_UNTOUCH HL_OBJECT_ANY HL_CLIENT_THREAD",
+                    "hlAddEventCallback HL_EVENT_MOTION HL_OBJECT_ANY HL_CLIENT_THREAD"));
 }
 
 TEST_F(XYSceneTest, AFrameSpecifiesTheShapeOnceInsideOneHapticFrame) {

@@ -1,7 +1,7 @@
 // The servo step raises a motion only once the proxy has moved more than the motion
 // tolerance (0.1 mm) since the last motion, and never for a stylus held still.
-#include "Exchange.h"
 #include "ServoLoop.h"
+#include "Exchange.h"
 #include "StylusPath.h"
 
 #include <gtest/gtest.h>

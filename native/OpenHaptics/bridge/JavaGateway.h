@@ -11,8 +11,8 @@
 #include <jni.h>
 
 struct JavaBindings {
-    JNIEnv *env = nullptr;     // of the init call; valid on its thread only
-    jobject host = nullptr;    // the HapticDevice; a local reference of the init call
+    JNIEnv *env = nullptr;      // of the init call; valid on its thread only
+    jobject host = nullptr;     // the HapticDevice; a local reference of the init call
     jobject listener = nullptr; // its hapticListener, read once at binding; local reference
     jfieldID initFailedFieldID = nullptr;
     jfieldID initDoneFieldID = nullptr;

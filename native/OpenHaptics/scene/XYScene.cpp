@@ -32,8 +32,7 @@ constexpr char kCircleArgs[] = "circle";
 constexpr char kSquareArgs[] = "square";
 
 // Equal as terminated texts, reading no further than the field holds.
-template <std::size_t N>
-bool fieldEquals(const char (&field)[N], const char *text) {
+template <std::size_t N> bool fieldEquals(const char (&field)[N], const char *text) {
     return std::strncmp(field, text, N) == 0;
 }
 

@@ -24,9 +24,9 @@ public:
     int checkEvents() override;
 
     // All fields belong to the client thread; the contact reports work on touched and sink.
-    MessageSink sink;               // reports go out here only
-    HLuint shapeId = 0;             // set once by a successful initHaptics
-    bool touched = false;           // written by touch/untouch reports, read by motion reports
+    MessageSink sink;                // reports go out here only
+    HLuint shapeId = 0;              // set once by a successful initHaptics
+    bool touched = false;            // written by touch/untouch reports, read by motion reports
     std::int32_t circleSelected = 1; // nonzero: sphere; zero: square
 };
 

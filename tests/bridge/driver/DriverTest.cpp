@@ -106,10 +106,9 @@ TEST(DriverFrame, EachFrameTakesAtMostOneCommandAndRunsTheSceneInOrder) {
         ExitedWithCode(255), kDisposedLine);
 
     const Timeline timeline(out.timeline);
-    EXPECT_EQ(timeline.missingInOrder({"scene 1 initHaptics = true",
-                                       "Haptic device successfully initialized",
-                                       "scene 1 initGraphics double=1 depth=1",
-                                       "scene 1 beginHapticFrame 1"}),
+    EXPECT_EQ(timeline.missingInOrder(
+                  {"scene 1 initHaptics = true", "Haptic device successfully initialized",
+                   "scene 1 initGraphics double=1 depth=1", "scene 1 beginHapticFrame 1"}),
               "")
         << timeline.text();
     EXPECT_EQ(timeline.missingInOrder({"Haptic device successfully initialized",

@@ -41,7 +41,7 @@ constexpr int kCommands = 3;           // sent once the warm-up is over
 // Draws nothing and needs no device: only the driver's work is left between frames.
 // Once warm, it lets the host go on to send its commands and dispose.
 class CountingScene : public HapticScene {
-  public:
+public:
     static std::unique_ptr<HapticScene> make() { return std::make_unique<CountingScene>(); }
 
     bool initHaptics() override { return true; }
@@ -60,7 +60,7 @@ class CountingScene : public HapticScene {
         return 0;
     }
 
-  private:
+private:
     bool measuring() const { return frames_ >= kWarmUpFrames; }
     void frameStarts() {
         if (inFrame_) return;

@@ -8,7 +8,7 @@
 namespace palpix::test {
 
 class Timeline {
-  public:
+public:
     // Reads a file; a missing file reads as no lines.
     // Lines [begin, end).
     struct Range {
@@ -31,7 +31,7 @@ class Timeline {
     // The whole file, for failure messages.
     std::string text() const;
 
-  private:
+private:
     std::vector<std::string> lines_;
 };
 

@@ -10,7 +10,7 @@
 namespace palpix::test {
 
 class TracedScene : public HapticScene {
-  public:
+public:
     // processMessage answers this plus the message's ID, and checkEvents the frame's
     // number, so that a test can follow where the driver hands each result.
     static constexpr int kMessageResultBase = 100;
@@ -37,7 +37,7 @@ class TracedScene : public HapticScene {
     void render(int messageResult, int eventResult) override;
     int checkEvents() override;
 
-  private:
+private:
     void trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 
     std::unique_ptr<HapticScene> real_; // the XYScene of createScene

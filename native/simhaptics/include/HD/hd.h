@@ -10,8 +10,8 @@
 extern "C" {
 #endif
 
-typedef unsigned int HHD;        /* device handle */
-typedef unsigned int HDerror;    /* error code, HD_SUCCESS when none */
+typedef unsigned int HHD;     /* device handle */
+typedef unsigned int HDerror; /* error code, HD_SUCCESS when none */
 typedef const char *HDstring;
 
 /* Opens the default device: no device name. */
