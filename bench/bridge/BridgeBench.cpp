@@ -21,12 +21,29 @@ constexpr int kBatches = 31;          // alternating pairs of batches per work
 constexpr int kFrameRounds = 200000;  // per batch: a few milliseconds
 constexpr int kReportRounds = 20000;  // per batch: a few milliseconds
 constexpr int kWarmUpReports = 50000; // lets the VM compile the listener first
-constexpr char kHostClass[] = "palpix/bridge/bench/BenchHost";
+// The gateway tests' host, with no command pending: a frame's usual case.
+constexpr char kHostClass[] = "palpix/bridge/test/GatewayHost";
+constexpr char kHostConstructor[] = "(L" PALPIX_HOST_PACKAGE_PATH "/HapticListener;)V";
+constexpr char kListenerClass[] = "palpix/bridge/test/RecordingListener";
 
 // Main thread only: the VM and the bound host, made before any batch runs.
 JNIEnv *env = nullptr;
 Message report{};
 volatile int flagSink = 0; // keeps the flag reads
+
+// An instance of `className` made with the constructor of `signature`; ends the run when
+// it cannot be made.
+template <typename... Args>
+jobject newObject(const char *className, const char *signature, Args... args) {
+    jclass type = env->FindClass(className);
+    jmethodID constructor = type ? env->GetMethodID(type, "<init>", signature) : nullptr;
+    jobject object = constructor ? env->NewObject(type, constructor, args...) : nullptr;
+    if (object == nullptr) {
+        std::fprintf(stderr, "could not make a %s\n", className);
+        std::exit(EXIT_FAILURE);
+    }
+    return object;
+}
 
 void startVm() {
     std::string classPath = std::string("-Djava.class.path=") + PALPIX_BENCH_CLASS_PATH;
@@ -42,13 +59,8 @@ void startVm() {
         std::exit(EXIT_FAILURE);
     }
     env = static_cast<JNIEnv *>(created);
-    jclass hostClass = env->FindClass(kHostClass);
-    jmethodID constructor = hostClass ? env->GetMethodID(hostClass, "<init>", "()V") : nullptr;
-    jobject host = constructor ? env->NewObject(hostClass, constructor) : nullptr;
-    if (host == nullptr) {
-        std::fprintf(stderr, "could not make the bench host\n");
-        std::exit(EXIT_FAILURE);
-    }
+    jobject listener = newObject(kListenerClass, "()V");
+    jobject host = newObject(kHostClass, kHostConstructor, listener);
     bindJava(env, host); // the host and listener stay local references of main
     fillMessage(report, 1, "position", "0.250000 0.750000");
     for (int i = 0; i < kWarmUpReports; ++i) sendMessage(&report);
