@@ -5,10 +5,11 @@
 // machine; the fastest batch of each counts. Also the time a process takes to exit
 // with the servo thread running, beside one without a device. Needs an X display
 // (tests/support/with-display).
-#include "Exchange.h"
 #include "GlutWindow.h"
-#include "ServoLoop.h"
-#include "StylusPath.h"
+#include "client/SurfaceCapture.h"
+#include "servo/PathStylus.h"
+#include "servo/ServoStep.h"
+#include "shared/Exchange.h"
 
 #include <HD/hd.h>
 #include <HL/hl.h>
@@ -100,10 +101,10 @@ struct Timing {
     }
 };
 
-// A servo loop pressed into the surface that the window's depth buffer now holds.
+// A servo step pressed into the surface that the window's depth buffer now holds.
 struct PressedServo {
     simhaptics::Exchange exchange;
-    std::unique_ptr<simhaptics::ServoLoop> loop;
+    std::unique_ptr<simhaptics::ServoStep> servoStep;
     std::vector<simhaptics::HapticEvent> drained;
 
     PressedServo() {
@@ -113,13 +114,14 @@ struct PressedServo {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawShape();
         auto surfaces = std::make_shared<simhaptics::SurfaceSet>();
-        surfaces->push_back(simhaptics::DepthSurface::capture(shapeId));
+        surfaces->push_back(simhaptics::captureSurface(shapeId));
         exchange.publishSurfaces(surfaces);
         exchange.publishMapping(simhaptics::WorkspaceMapping::fitting(-1, 1, -1, 1, -1, 1));
-        loop = std::make_unique<simhaptics::ServoLoop>(path, exchange);
+        servoStep = std::make_unique<simhaptics::ServoStep>(
+            std::make_unique<simhaptics::PathStylus>(path), exchange);
     }
     void step() {
-        loop->step();
+        servoStep->run();
         exchange.takeEvents(&drained); // as the client's check would, keeping the queue short
     }
 };
@@ -134,8 +136,8 @@ void benchShape(const char *name, void (*draw)()) {
         frame.batch(drawAsHapticFrame, kFramesPerBatch);
         step.batch([&] { servo.step(); }, kStepsPerBatch);
     }
-    if (!(servo.loop->force() > 0)) {
-        std::fprintf(stderr, "simhaptics bench: the servo loop is not in contact with the %s\n",
+    if (!(servo.servoStep->force() > 0)) {
+        std::fprintf(stderr, "simhaptics bench: the servo step is not in contact with the %s\n",
                      name);
         std::exit(EXIT_FAILURE);
     }

@@ -1,0 +1,140 @@
+#include "client/Journal.h"
+
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+namespace simhaptics {
+
+namespace {
+
+constexpr int kGeneralDigits = 6; // of %g
+constexpr int kFixedDigits = 6;   // of %.6f
+constexpr char kNegativeZero[] = "-0.000000";
+
+struct Named {
+    unsigned int value;
+    const char *name;
+};
+
+constexpr Named kEnumNames[] = {
+    {HL_TOUCHWORKSPACE, "HL_TOUCHWORKSPACE"}, {HL_SHAPE_DEPTH_BUFFER, "HL_SHAPE_DEPTH_BUFFER"},
+    {HL_EVENT_TOUCH, "HL_EVENT_TOUCH"},       {HL_EVENT_UNTOUCH, "HL_EVENT_UNTOUCH"},
+    {HL_EVENT_MOTION, "HL_EVENT_MOTION"},     {HL_CLIENT_THREAD, "HL_CLIENT_THREAD"},
+    {HL_SERVO_THREAD, "HL_SERVO_THREAD"},     {HL_DEVICE_POSITION, "HL_DEVICE_POSITION"},
+};
+
+constexpr Named kErrorNames[] = {
+    {HD_SUCCESS, "HD_SUCCESS"},
+    {HD_DEVICE_NOT_FOUND, "HD_DEVICE_NOT_FOUND"},
+    {HD_DEVICE_CONFIG_ERROR, "HD_DEVICE_CONFIG_ERROR"},
+};
+
+template <std::size_t N> const char *nameIn(const Named (&names)[N], unsigned int value) {
+    for (const Named &named : names)
+        if (named.value == value) return named.name;
+    return nullptr;
+}
+
+} // namespace
+
+JournalLine::JournalLine(const char *first) {
+    buffer[0] = '\0';
+    append(first, std::strlen(first));
+}
+
+void JournalLine::append(const char *text, std::size_t length) {
+    const std::size_t room = kCapacity - 1 - used;
+    if (length > room) length = room;
+    std::memcpy(buffer + used, text, length);
+    used += length;
+    buffer[used] = '\0';
+}
+
+JournalLine &JournalLine::word(const char *text) {
+    append(" ", 1);
+    append(text, std::strlen(text));
+    return *this;
+}
+
+JournalLine &JournalLine::number(double value) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kGeneralDigits);
+    append(" ", 1);
+    append(text, static_cast<std::size_t>(end.ptr - text));
+    return *this;
+}
+
+JournalLine &JournalLine::fixed(double value) {
+    char text[400]; // %.6f of the largest double
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kFixedDigits);
+    const std::size_t length = static_cast<std::size_t>(end.ptr - text);
+    const bool negativeZero =
+        length == sizeof kNegativeZero - 1 && std::memcmp(text, kNegativeZero, length) == 0;
+    append(" ", 1);
+    append(text + (negativeZero ? 1 : 0), length - (negativeZero ? 1 : 0));
+    return *this;
+}
+
+JournalLine &JournalLine::count(long long value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value);
+    append(" ", 1);
+    append(text, static_cast<std::size_t>(end.ptr - text));
+    return *this;
+}
+
+JournalLine &JournalLine::constant(HLenum value) {
+    if (const char *name = nameIn(kEnumNames, value)) return word(name);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", value);
+    return word(text);
+}
+
+JournalLine &JournalLine::error(HDerror code) {
+    if (const char *name = nameIn(kErrorNames, code)) return word(name);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", code);
+    return word(text);
+}
+
+JournalLine &JournalLine::object(HLuint id) {
+    return id == HL_OBJECT_ANY ? word("HL_OBJECT_ANY") : count(id);
+}
+
+Journal::Journal(Journal &&other) noexcept
+    : out(std::exchange(other.out, nullptr)), fileName(std::move(other.fileName)) {}
+
+Journal &Journal::operator=(Journal &&other) noexcept {
+    if (this != &other) {
+        close();
+        out = std::exchange(other.out, nullptr);
+        fileName = std::move(other.fileName);
+    }
+    return *this;
+}
+
+bool Journal::open(const std::string &file) {
+    close();
+    out = std::fopen(file.c_str(), "w");
+    if (out == nullptr) return false;
+    fileName = file;
+    return true;
+}
+
+void Journal::close() {
+    if (out != nullptr) std::fclose(out);
+    out = nullptr;
+    fileName.clear();
+}
+
+void Journal::write(const JournalLine &line) {
+    if (out == nullptr) return;
+    std::fputs(line.text(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+} // namespace simhaptics

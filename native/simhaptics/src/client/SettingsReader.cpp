@@ -1,0 +1,64 @@
+#include "client/SettingsReader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace simhaptics {
+
+namespace {
+
+constexpr char kFramePrefix[] = "frame:";
+constexpr long kMostFrameSteps = 60000; // [1 ms steps] a minute of device time a frame
+
+bool isSet(const char *value) { return value != nullptr && value[0] != '\0'; }
+
+// "frame:MS" with MS a whole number from 1 to kMostFrameSteps.
+bool parseFrameClock(const char *value, int *steps) {
+    const std::size_t prefix = sizeof kFramePrefix - 1;
+    if (std::strncmp(value, kFramePrefix, prefix) != 0) return false;
+    const char *digits = value + prefix;
+    if (*digits < '0' || *digits > '9') return false;
+    errno = 0;
+    char *end = nullptr;
+    const long parsed = std::strtol(digits, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < 1 || parsed > kMostFrameSteps) return false;
+    *steps = static_cast<int>(parsed);
+    return true;
+}
+
+} // namespace
+
+bool readSettings(const char *device, const char *clock, const char *path, const char *trace,
+                  Settings *settings, std::string *error) {
+    Settings read;
+    if (isSet(device)) {
+        if (std::strcmp(device, "absent") == 0) {
+            read.deviceAbsent = true;
+        } else if (std::strcmp(device, "present") != 0) {
+            *error = std::string("palpix-sim: PALPIX_SIM_DEVICE=") + device +
+                     ": expected \"absent\" or \"present\"";
+            return false;
+        }
+    }
+    if (isSet(clock) && std::strcmp(clock, "realtime") != 0 &&
+        !parseFrameClock(clock, &read.frameClockSteps)) {
+        *error = std::string("palpix-sim: PALPIX_SIM_CLOCK=") + clock +
+                 ": expected \"realtime\" or \"frame:MS\" with MS a whole number of 1 ms steps "
+                 "from 1 to " +
+                 std::to_string(kMostFrameSteps);
+        return false;
+    }
+    if (isSet(path)) read.pathFile = path;
+    if (isSet(trace)) read.traceFile = trace;
+    *settings = read;
+    return true;
+}
+
+bool readSettingsFromEnvironment(Settings *settings, std::string *error) {
+    return readSettings(std::getenv("PALPIX_SIM_DEVICE"), std::getenv("PALPIX_SIM_CLOCK"),
+                        std::getenv("PALPIX_SIM_PATH"), std::getenv("PALPIX_SIM_TRACE"), settings,
+                        error);
+}
+
+} // namespace simhaptics

@@ -1,0 +1,292 @@
+#include "client/Toolkit.h"
+
+#include "client/PathFile.h"
+#include "client/SettingsReader.h"
+#include "client/SurfaceCapture.h"
+#include "servo/PathStylus.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace simhaptics {
+
+namespace {
+
+void stopServoAtExit() { Toolkit::instance().stopServo(); }
+
+void printLine(const std::string &line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+JournalLine &addHandle(JournalLine &line, HHD device) {
+    return device == HD_INVALID_HANDLE ? line.word("HD_INVALID_HANDLE") : line.count(device);
+}
+
+JournalLine &addContext(JournalLine &line, HHLRC context) {
+    return line.count(context == nullptr ? 0 : context->number);
+}
+
+} // namespace
+
+Toolkit &Toolkit::instance() {
+    static Toolkit *const simulation = [] {
+        auto *made = new Toolkit();
+        std::atexit(stopServoAtExit);
+        return made;
+    }();
+    return *simulation;
+}
+
+// --- device layer ---------------------------------------------------------------
+
+HHD Toolkit::initDevice(HDstring deviceName) {
+    Settings settings;
+    const bool usable = settingsForOpening(&settings) && startJournal(settings);
+    HHD device = HD_INVALID_HANDLE;
+    if (!usable) {
+        fail(HD_DEVICE_CONFIG_ERROR);
+    } else if (settings.deviceAbsent || deviceName != HD_DEFAULT_DEVICE) {
+        fail(HD_DEVICE_NOT_FOUND);
+    } else if (state.deviceOpen || startServo(settings)) {
+        state.deviceOpen = true;
+        device = ++state.devicesOpened;
+    } else {
+        fail(HD_DEVICE_CONFIG_ERROR);
+    }
+    JournalLine line("hdInitDevice");
+    line.word(deviceName == HD_DEFAULT_DEVICE ? "HD_DEFAULT_DEVICE" : deviceName).result();
+    state.journal.write(addHandle(line, device));
+    return device;
+}
+
+HDErrorInfo Toolkit::getError() {
+    HDErrorInfo info{HD_SUCCESS, 0, HD_INVALID_HANDLE};
+    if (!state.pendingErrors.empty()) {
+        info.errorCode = state.pendingErrors.front();
+        state.pendingErrors.pop_front();
+    }
+    state.journal.write(JournalLine("hdGetError").result().error(info.errorCode));
+    return info;
+}
+
+bool Toolkit::settingsForOpening(Settings *settings) {
+    if (state.givenSettings) {
+        *settings = *state.givenSettings;
+        return true;
+    }
+    std::string error;
+    if (readSettingsFromEnvironment(settings, &error)) return true;
+    printLine(error);
+    return false;
+}
+
+bool Toolkit::startJournal(const Settings &settings) {
+    if (settings.traceFile.empty() || state.journal.file() == settings.traceFile) return true;
+    if (state.journal.open(settings.traceFile)) return true;
+    printLine("palpix-sim: " + settings.traceFile + ": cannot be written");
+    return false;
+}
+
+bool Toolkit::startServo(const Settings &settings) {
+    StylusPath path = StylusPath::builtIn();
+    std::string error;
+    if (!settings.pathFile.empty() && !readStylusPath(settings.pathFile, &path, &error)) {
+        printLine(error);
+        return false;
+    }
+    state.exchange->publishMapping(state.mapping);
+    state.clock = std::make_unique<ServoClock>(
+        std::make_unique<ServoStep>(std::make_unique<PathStylus>(std::move(path)), *state.exchange),
+        settings.frameClockSteps);
+    return true;
+}
+
+void Toolkit::fail(HDerror code) { state.pendingErrors.push_back(code); }
+
+// --- contexts, shapes and the workspace --------------------------------------------
+
+HHLRC Toolkit::createContext(HHD device) {
+    HHLRC context = nullptr;
+    if (state.deviceOpen && device != HD_INVALID_HANDLE && device <= state.devicesOpened) {
+        state.contexts.push_back(std::make_unique<HLcontext>(
+            HLcontext{static_cast<unsigned int>(state.contexts.size() + 1)}));
+        context = state.contexts.back().get();
+    }
+    JournalLine line("hlCreateContext");
+    addHandle(line, device).result();
+    state.journal.write(addContext(line, context));
+    return context;
+}
+
+// One device and one workspace: a context only names them, so making one current
+// changes nothing the simulation keeps.
+void Toolkit::makeCurrent(HHLRC context) {
+    JournalLine line("hlMakeCurrent");
+    state.journal.write(addContext(line, context));
+}
+
+HLuint Toolkit::genShapes(HLsizei range) {
+    HLuint first = 0;
+    if (range > 0) {
+        first = state.nextShape;
+        state.nextShape += static_cast<HLuint>(range);
+    }
+    JournalLine line("hlGenShapes");
+    state.journal.write(line.count(range).result().count(first));
+    return first;
+}
+
+void Toolkit::matrixMode(HLenum mode) {
+    state.currentMatrixMode = mode;
+    state.journal.write(JournalLine("hlMatrixMode").constant(mode));
+}
+
+void Toolkit::loadIdentity() {
+    state.journal.write(JournalLine("hlLoadIdentity"));
+    if (state.currentMatrixMode == HL_TOUCHWORKSPACE) setMapping(WorkspaceMapping());
+}
+
+void Toolkit::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
+                    HLdouble zFar) {
+    state.journal.write(JournalLine("hlOrtho")
+                            .number(left)
+                            .number(right)
+                            .number(bottom)
+                            .number(top)
+                            .number(zNear)
+                            .number(zFar));
+    if (state.currentMatrixMode == HL_TOUCHWORKSPACE)
+        setMapping(
+            state.mapping.after(WorkspaceMapping::fitting(left, right, bottom, top, zNear, zFar)));
+}
+
+void Toolkit::setMapping(const WorkspaceMapping &changed) {
+    state.mapping = changed;
+    state.exchange->publishMapping(state.mapping);
+}
+
+// --- frames and shapes ------------------------------------------------------------
+
+void Toolkit::beginFrame() {
+    state.journal.write(JournalLine("hlBeginFrame"));
+    state.frameSurfaces.clear();
+    if (state.clock) state.clock->frame();
+}
+
+void Toolkit::endFrame() {
+    state.journal.write(JournalLine("hlEndFrame"));
+    state.lastFrame = std::make_shared<const SurfaceSet>(std::move(state.frameSurfaces));
+    state.frameSurfaces = SurfaceSet();
+    state.exchange->publishSurfaces(state.lastFrame);
+}
+
+void Toolkit::beginShape(HLenum type, HLuint shape) {
+    state.journal.write(JournalLine("hlBeginShape").constant(type).count(shape));
+    state.shapeOpen = true;
+    state.shapeType = type;
+    state.shapeId = shape;
+}
+
+void Toolkit::endShape() {
+    state.journal.write(JournalLine("hlEndShape"));
+    if (!state.shapeOpen || state.shapeType != HL_SHAPE_DEPTH_BUFFER) {
+        state.shapeOpen = false;
+        return;
+    }
+    state.shapeOpen = false;
+    DepthSurface captured = captureSurface(state.shapeId);
+    captured.setRevision(revisionFor(captured));
+    state.journal.write(JournalLine("surface")
+                            .count(state.shapeId)
+                            .fixed(captured.coverage())
+                            .fixed(captured.zMin())
+                            .fixed(captured.zMax()));
+    // A shape specified twice in a frame keeps its last surface.
+    if (DepthSurface *earlier = findSurface(state.frameSurfaces, state.shapeId))
+        *earlier = std::move(captured);
+    else
+        state.frameSurfaces.push_back(std::move(captured));
+}
+
+std::uint64_t Toolkit::revisionFor(const DepthSurface &captured) {
+    const DepthSurface *before =
+        state.lastFrame ? findSurface(*state.lastFrame, captured.shape()) : nullptr;
+    if (before != nullptr && before->sameAs(captured)) return before->revision();
+    return ++state.revisions;
+}
+
+// --- events and device state ------------------------------------------------------
+
+void Toolkit::addEventCallback(HLenum event, HLuint object, HLenum thread, HLeventProc callback,
+                               void *userdata) {
+    state.journal.write(
+        JournalLine("hlAddEventCallback").constant(event).object(object).constant(thread));
+    state.callbacks.add(event, object, thread, callback, userdata);
+}
+
+void Toolkit::checkEvents() {
+    state.journal.write(JournalLine("hlCheckEvents"));
+    if (state.checking) return; // a callback's own check: its caller is delivering already
+    state.checking = true;
+    state.exchange->takeEvents(&state.delivering);
+    // By index, against the size as it stands: a callback may shut the simulation down,
+    // which empties `delivering` under this loop.
+    for (std::size_t i = 0; i < state.delivering.size(); ++i) {
+        const HapticEvent event = state.delivering[i];
+        state.journal.write(JournalLine("event").constant(event.type).object(event.object));
+        state.currentEvent = &event;
+        state.callbacks.deliver(event);
+    }
+    state.currentEvent = nullptr;
+    state.checking = false;
+}
+
+void Toolkit::getDoublev(HLenum pname, HLdouble *values) {
+    if (pname != HL_DEVICE_POSITION || values == nullptr) {
+        state.journal.write(JournalLine("hlGetDoublev").constant(pname));
+        return;
+    }
+    const Vec3 stylus =
+        state.currentEvent != nullptr ? state.currentEvent->stylus : state.exchange->stylus();
+    values[0] = stylus.x;
+    values[1] = stylus.y;
+    values[2] = stylus.z;
+    state.journal.write(JournalLine("hlGetDoublev")
+                            .constant(pname)
+                            .result()
+                            .fixed(stylus.x)
+                            .fixed(stylus.y)
+                            .fixed(stylus.z));
+}
+
+// --- test-facing ------------------------------------------------------------------
+
+void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
+
+void Toolkit::stopServo() {
+    if (state.clock) state.clock->stop();
+}
+
+void Toolkit::shutdown() {
+    state.clock.reset(); // joins the servo thread before what it uses goes
+    state = State();
+}
+
+void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
+    state.exchange->queueInjected(
+        HapticEvent{event, object, Vec3{viewPosition[0], viewPosition[1], viewPosition[2]}});
+}
+
+bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
+    const DepthSurface *surface = findSurface(state.frameSurfaces, shape);
+    if (surface == nullptr && state.lastFrame) surface = findSurface(*state.lastFrame, shape);
+    if (surface == nullptr) return false;
+    info->shape = shape;
+    info->coverage = surface->coverage();
+    info->zMin = surface->zMin();
+    info->zMax = surface->zMax();
+    return true;
+}
+
+} // namespace simhaptics

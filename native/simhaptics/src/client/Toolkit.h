@@ -1,0 +1,105 @@
+// The client side of the simulated device: what each toolkit call does. hd.cpp, hl.cpp
+// and Simulator.cpp only forward to the one instance.
+//
+// Threads: everything here belongs to the client thread (the toolkit's caller) except
+// `exchange`, guarded by its own lock, and what `clock` runs on the servo thread.
+#pragma once
+
+#include "client/EventCallbacks.h"
+#include "client/Journal.h"
+#include "servo/ServoClock.h"
+#include "shared/DepthSurface.h"
+#include "shared/Exchange.h"
+#include "shared/HapticEvent.h"
+#include "shared/Workspace.h"
+
+#include <HD/hd.h>
+#include <HL/hl.h>
+#include <simhaptics/Simulator.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct HLcontext {
+    unsigned int number; // 1 for the first context since the simulation started
+};
+
+namespace simhaptics {
+
+class Toolkit {
+public:
+    // Made on first use and never destroyed, so that nothing is torn down under the
+    // servo thread while exit runs; an exit handler stops that thread first.
+    static Toolkit &instance();
+
+    HHD initDevice(HDstring deviceName);
+    HDErrorInfo getError();
+
+    HHLRC createContext(HHD device);
+    void makeCurrent(HHLRC context);
+    HLuint genShapes(HLsizei range);
+    void matrixMode(HLenum mode);
+    void loadIdentity();
+    void ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
+               HLdouble zFar);
+    void beginFrame();
+    void endFrame();
+    void beginShape(HLenum type, HLuint shape);
+    void endShape();
+    void addEventCallback(HLenum event, HLuint object, HLenum thread, HLeventProc callback,
+                          void *userdata);
+    void checkEvents();
+    void getDoublev(HLenum pname, HLdouble *values);
+
+    void useSettings(const Settings &settings);
+    void shutdown();
+    void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
+    bool lastSurface(HLuint shape, SurfaceInfo *info) const;
+
+    // Ends the servo thread; for the exit handler.
+    void stopServo();
+
+private:
+    // Everything from the first call until shutdown, which resets it by assignment.
+    struct State {
+        std::optional<Settings> givenSettings; // by useSettings, until shutdown
+        Journal journal;
+        std::deque<HDerror> pendingErrors;
+        bool deviceOpen = false;
+        unsigned int devicesOpened = 0;
+        std::vector<std::unique_ptr<HLcontext>> contexts;
+        HLuint nextShape = 1;
+        HLenum currentMatrixMode = HL_TOUCHWORKSPACE;
+        WorkspaceMapping mapping;
+
+        bool shapeOpen = false; // between hlBeginShape and hlEndShape
+        HLenum shapeType = 0;
+        HLuint shapeId = 0;
+        SurfaceSet frameSurfaces;                    // of the frame being specified
+        std::shared_ptr<const SurfaceSet> lastFrame; // of the last frame ended; also the servo's
+        std::uint64_t revisions = 0;                 // surface revisions handed out
+
+        EventCallbacks callbacks;
+        std::vector<HapticEvent> delivering;       // taken by hlCheckEvents, being delivered
+        const HapticEvent *currentEvent = nullptr; // during a callback: whose position to report
+        bool checking = false;                     // inside hlCheckEvents
+
+        std::unique_ptr<Exchange> exchange = std::make_unique<Exchange>();
+        std::unique_ptr<ServoClock> clock; // while the device is open; uses `exchange`
+    };
+
+    Toolkit() = default;
+
+    bool settingsForOpening(Settings *settings);
+    bool startJournal(const Settings &settings);
+    bool startServo(const Settings &settings);
+    void fail(HDerror code);
+    void setMapping(const WorkspaceMapping &mapping);
+    std::uint64_t revisionFor(const DepthSurface &captured);
+
+    State state;
+};
+
+} // namespace simhaptics

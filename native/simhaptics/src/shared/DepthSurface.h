@@ -1,0 +1,85 @@
+// A shape's touchable front surface, taken from the depth buffer: a height map of
+// view z over view x and y, one sample per pixel of the viewport it was drawn in.
+// Plain data: made on the client thread (client/SurfaceCapture.h), read unchanged by
+// the servo step.
+#pragma once
+
+#include <HL/hl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace simhaptics {
+
+class DepthSurface {
+public:
+    // Where view x, y falls on the pixel grid: column = xx*x + xy*y + x0, and the row
+    // likewise. Pixel (c, r) covers columns c..c+1 and rows r..r+1.
+    struct ViewToGrid {
+        double xx = 1, xy = 0, x0 = 0;
+        double yx = 0, yy = 1, y0 = 0;
+    };
+
+    // `heightMap`: columns * rows values, row by row from the bottom [view units]; NaN
+    // where the shape does not cover the pixel.
+    DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
+                 std::vector<float> heightMap);
+
+    // How many pixels are covered, and the lowest and highest z among them.
+    struct Extent {
+        std::size_t covered = 0;
+        float lowest = std::numeric_limits<float>::infinity();
+        float highest = -std::numeric_limits<float>::infinity();
+
+        void include(float z) {
+            ++covered;
+            lowest = std::min(lowest, z);
+            highest = std::max(highest, z);
+        }
+    };
+
+    // The same, with the extent its maker has measured already.
+    DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
+                 std::vector<float> heightMap, const Extent &extent);
+
+    HLuint shape() const { return shapeId; }
+
+    // Equal revisions mean the same surface; a new revision means it changed.
+    std::uint64_t revision() const { return revisionNumber; }
+    void setRevision(std::uint64_t revision) { revisionNumber = revision; }
+
+    // The front surface's z above view x, y; false outside the shape's footprint.
+    bool heightAt(double x, double y, double *z) const;
+
+    double coverage() const { return coveredFraction; } // of the viewport's pixels
+    double zMin() const { return lowest; }              // [view units], 0 when empty
+    double zMax() const { return highest; }             // [view units], 0 when empty
+
+    // The same heights on the same grid.
+    bool sameAs(const DepthSurface &other) const;
+
+private:
+    void setExtent(const Extent &extent);
+
+    HLuint shapeId;
+    std::uint64_t revisionNumber = 0;
+    int width;
+    int height;
+    ViewToGrid grid;
+    std::vector<float> heights;
+    double coveredFraction = 0;
+    double lowest = 0;
+    double highest = 0;
+};
+
+// The surfaces of one haptic frame, one per shape specified in it.
+using SurfaceSet = std::vector<DepthSurface>;
+
+// The surface of `shape` in `set`, or nullptr when the set has none.
+const DepthSurface *findSurface(const SurfaceSet &set, HLuint shape);
+DepthSurface *findSurface(SurfaceSet &set, HLuint shape);
+
+} // namespace simhaptics

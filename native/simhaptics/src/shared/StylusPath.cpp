@@ -1,0 +1,107 @@
+#include "shared/StylusPath.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace simhaptics {
+
+namespace {
+
+constexpr char kMessagePrefix[] = "palpix-sim: ";
+
+// The built-in stroke [ms, view units]: from above the middle down to below both the
+// sphere's top (z = 0.5) and the square (z = 0), right past the edge (x = 0.5), up,
+// and back to the start.
+constexpr double kBuiltInPeriod = 4000; // [ms]
+constexpr double kAbove = 0.8;          // [view units] clear of every shape
+constexpr double kPressed = -0.2;       // [view units] below both surfaces
+constexpr double kBeyondEdge = 0.8;     // [view units] right of the footprint
+const StylusPath::Point kBuiltInPoints[] = {
+    {0, {0, 0, kAbove}},
+    {800, {0, 0, kPressed}},
+    {2400, {kBeyondEdge, 0, kPressed}},
+    {3200, {kBeyondEdge, 0, kAbove}},
+    {3600, {0, 0, kAbove}},
+    {kBuiltInPeriod, {0, 0, kAbove}},
+};
+
+std::string lineError(const std::string &file, int line, const std::string &what) {
+    return kMessagePrefix + file + ":" + std::to_string(line) + ": " + what;
+}
+
+// The line without its comment, and whether anything but blanks is left.
+bool contentOf(std::string line, std::string *content) {
+    const std::size_t comment = line.find('#');
+    if (comment != std::string::npos) line.erase(comment);
+    *content = line;
+    return line.find_first_not_of(" \t\r") != std::string::npos;
+}
+
+bool parsePoint(const std::string &content, StylusPath::Point *point) {
+    std::istringstream words(content);
+    words.imbue(std::locale::classic());
+    std::string rest;
+    if (!(words >> point->time >> point->position.x >> point->position.y >> point->position.z))
+        return false;
+    if (words >> rest) return false;
+    return std::isfinite(point->time) && std::isfinite(point->position.x) &&
+           std::isfinite(point->position.y) && std::isfinite(point->position.z);
+}
+
+Vec3 between(const StylusPath::Point &a, const StylusPath::Point &b, double time) {
+    const double span = b.time - a.time;
+    const double f = span > 0 ? (time - a.time) / span : 1.0;
+    return Vec3{a.position.x + f * (b.position.x - a.position.x),
+                a.position.y + f * (b.position.y - a.position.y),
+                a.position.z + f * (b.position.z - a.position.z)};
+}
+
+} // namespace
+
+bool StylusPath::parse(const std::string &text, const std::string &file, StylusPath *path,
+                       std::string *error) {
+    StylusPath parsed;
+    std::istringstream lines(text);
+    std::string line, content;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (!contentOf(line, &content)) continue;
+        Point point;
+        if (!parsePoint(content, &point)) {
+            *error = lineError(file, number, "expected \"T X Y Z\"");
+            return false;
+        }
+        if (point.time < 0) {
+            *error = lineError(file, number, "time must not be negative");
+            return false;
+        }
+        if (!parsed.points.empty() && point.time < parsed.points.back().time) {
+            *error = lineError(file, number, "times must not decrease");
+            return false;
+        }
+        parsed.points.push_back(point);
+    }
+    if (parsed.points.empty()) {
+        *error = kMessagePrefix + file + ": no point \"T X Y Z\" in it";
+        return false;
+    }
+    *path = std::move(parsed);
+    return true;
+}
+
+StylusPath StylusPath::builtIn() {
+    StylusPath path;
+    path.points.assign(std::begin(kBuiltInPoints), std::end(kBuiltInPoints));
+    path.period = kBuiltInPeriod;
+    return path;
+}
+
+Vec3 StylusPath::positionAt(double time) const {
+    if (period > 0) time = std::fmod(time, period);
+    if (time <= points.front().time) return points.front().position;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (time <= points[i].time) return between(points[i - 1], points[i], time);
+    }
+    return points.back().position;
+}
+
+} // namespace simhaptics

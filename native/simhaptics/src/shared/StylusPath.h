@@ -1,0 +1,38 @@
+// Where the simulated hand holds the stylus over time: points in view coordinates,
+// linear between them, the last one held. Parsed on the client thread from a path file
+// (client/PathFile.h) or built in, then only read by the servo step (servo/PathStylus.h).
+#pragma once
+
+#include "shared/Vec3.h"
+
+#include <string>
+#include <vector>
+
+namespace simhaptics {
+
+class StylusPath {
+public:
+    struct Point {
+        double time = 0; // [ms] since the device opened
+        Vec3 position;   // [view units]
+    };
+
+    // Parses lines `T X Y Z` ('#' starts a comment; blank lines are skipped; times never
+    // decrease) of a path file named `file` (for messages only). On failure returns
+    // false and sets `error` to one line naming the file and, where there is one, the line.
+    static bool parse(const std::string &text, const std::string &file, StylusPath *path,
+                      std::string *error);
+
+    // Lowers the stylus onto the middle of the view through both shapes' surfaces,
+    // strokes right out past the shapes' edge, lifts, goes back, and repeats.
+    static StylusPath builtIn();
+
+    // The position at `time` [ms since the device opened].
+    Vec3 positionAt(double time) const;
+
+private:
+    std::vector<Point> points; // never empty once made; times do not decrease
+    double period = 0;         // [ms] the path repeats after it; 0 holds the last point
+};
+
+} // namespace simhaptics

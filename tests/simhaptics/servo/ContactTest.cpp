@@ -1,0 +1,225 @@
+// The contact decision, case by case, over height maps made by hand: when the stylus
+// touches, stays, leaves, where the proxy is held, and the spring force.
+#include "servo/Contact.h"
+#include "shared/DeviceModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace simhaptics {
+namespace {
+
+constexpr HLuint kLow = 1;  // a plateau at z = 0 over x, y in -0.5..0.5
+constexpr HLuint kHigh = 2; // a plateau at z = 0.25 over x in 0..0.5, y in -0.5..0.5
+constexpr double kLowZ = 0.0;
+constexpr double kHighZ = 0.25;
+constexpr int kGrid = 20;       // [px] pixels per side, over -1..1
+constexpr double kScale = 60.0; // [mm per view unit]
+const ContactModel kModel{kScale, kContactStiffness, kMaxForce};
+constexpr std::uint64_t kRevision = 7;
+
+// A plateau at `z` over x in xFrom..xTo, y in -0.5..0.5, on a 20 x 20 grid over -1..1.
+DepthSurface plateau(HLuint shape, double xFrom, double xTo, double z) {
+    DepthSurface::ViewToGrid grid;
+    grid.xx = grid.yy = kGrid / 2.0;
+    grid.x0 = grid.y0 = kGrid / 2.0;
+    std::vector<float> heights(kGrid * kGrid, std::numeric_limits<float>::quiet_NaN());
+    for (int row = 0; row < kGrid; ++row)
+        for (int column = 0; column < kGrid; ++column) {
+            const double x = (column + 0.5) * 2.0 / kGrid - 1.0;
+            const double y = (row + 0.5) * 2.0 / kGrid - 1.0;
+            if (x > xFrom && x < xTo && std::fabs(y) < 0.5)
+                heights[row * kGrid + column] = static_cast<float>(z);
+        }
+    DepthSurface surface(shape, kGrid, kGrid, grid, std::move(heights));
+    surface.setRevision(kRevision);
+    return surface;
+}
+
+const SurfaceSet kLowOnly = {plateau(kLow, -0.5, 0.5, kLowZ)};
+const SurfaceSet kBoth = {plateau(kLow, -0.5, 0.5, kLowZ), plateau(kHigh, 0.0, 0.5, kHighZ)};
+
+ContactState freeAt(const Vec3 &proxy) {
+    ContactState state;
+    state.proxy = proxy;
+    return state;
+}
+
+ContactState touching(HLuint shape, const Vec3 &proxy, std::uint64_t revision = kRevision) {
+    ContactState state;
+    state.touching = true;
+    state.shape = shape;
+    state.revision = revision;
+    state.proxy = proxy;
+    return state;
+}
+
+SurfaceSet changedLow() {
+    SurfaceSet set = kLowOnly;
+    set[0].setRevision(kRevision + 1);
+    return set;
+}
+
+struct Case {
+    const char *name;
+    SurfaceSet surfaces;
+    ContactState previous;
+    Vec3 stylus;
+    ContactChange change;
+    HLuint touchedAfter; // 0: not touching afterwards
+    Vec3 proxy;
+    double force; // [N]
+};
+
+TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
+    const double pressed = kContactStiffness * 0.01 * kScale; // 0.01 view units deep [N]
+    const Case cases[] = {
+        {"above the surface: free",
+         kLowOnly,
+         freeAt({0, 0, 0.2}),
+         {0, 0, 0.1},
+         ContactChange::None,
+         0,
+         {0, 0, 0.1},
+         0},
+        {"crossing from above inside the footprint: touch",
+         kLowOnly,
+         freeAt({0, 0, 0.01}),
+         {0.1, 0.2, -0.01},
+         ContactChange::Touch,
+         kLow,
+         {0.1, 0.2, kLowZ},
+         pressed},
+        {"from exactly on the surface down: touch",
+         kLowOnly,
+         freeAt({0, 0, 0}),
+         {0, 0, -0.01},
+         ContactChange::Touch,
+         kLow,
+         {0, 0, kLowZ},
+         pressed},
+        {"crossing outside the footprint: nothing",
+         kLowOnly,
+         freeAt({0.7, 0, 0.1}),
+         {0.7, 0, -0.1},
+         ContactChange::None,
+         0,
+         {0.7, 0, -0.1},
+         0},
+        {"coming in from the side below the surface: nothing",
+         kLowOnly,
+         freeAt({0.6, 0, -0.1}),
+         {0.4, 0, -0.1},
+         ContactChange::None,
+         0,
+         {0.4, 0, -0.1},
+         0},
+        {"touching and still below: stays, proxy follows",
+         kLowOnly,
+         touching(kLow, {0, 0, 0}),
+         {0.3, -0.2, -0.01},
+         ContactChange::None,
+         kLow,
+         {0.3, -0.2, kLowZ},
+         pressed},
+        {"touching exactly on the surface: stays",
+         kLowOnly,
+         touching(kLow, {0, 0, 0}),
+         {0, 0, 0},
+         ContactChange::None,
+         kLow,
+         {0, 0, kLowZ},
+         0},
+        {"deep below: the force is clamped",
+         kLowOnly,
+         touching(kLow, {0, 0, 0}),
+         {0, 0, -0.9},
+         ContactChange::None,
+         kLow,
+         {0, 0, kLowZ},
+         kMaxForce},
+        {"rising above: untouch",
+         kLowOnly,
+         touching(kLow, {0, 0, 0}),
+         {0, 0, 0.01},
+         ContactChange::Untouch,
+         0,
+         {0, 0, 0.01},
+         0},
+        {"leaving the footprint below it: untouch",
+         kLowOnly,
+         touching(kLow, {0.45, 0, 0}),
+         {0.55, 0, -0.1},
+         ContactChange::Untouch,
+         0,
+         {0.55, 0, -0.1},
+         0},
+        {"the shape changed under it: untouch",
+         changedLow(),
+         touching(kLow, {0, 0, 0}),
+         {0, 0, -0.1},
+         ContactChange::Untouch,
+         0,
+         {0, 0, -0.1},
+         0},
+        {"the shape vanished: untouch",
+         SurfaceSet{},
+         touching(kLow, {0, 0, 0}),
+         {0, 0, -0.1},
+         ContactChange::Untouch,
+         0,
+         {0, 0, -0.1},
+         0},
+        {"through two surfaces at once: the front one",
+         kBoth,
+         freeAt({0.25, 0, 0.5}),
+         {0.25, 0, -0.1},
+         ContactChange::Touch,
+         kHigh,
+         {0.25, 0, kHighZ},
+         kMaxForce},
+        {"through the back one only: the back one",
+         kBoth,
+         freeAt({0.25, 0, 0.1}),
+         {0.25, 0, -0.01},
+         ContactChange::Touch,
+         kLow,
+         {0.25, 0, kLowZ},
+         pressed},
+        {"off the front one onto the back one, below both: untouch",
+         kBoth,
+         touching(kHigh, {0.05, 0, kHighZ}),
+         {-0.05, 0, -0.01},
+         ContactChange::Untouch,
+         0,
+         {-0.05, 0, -0.01},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContactOutcome outcome = decideContact(c.surfaces, c.previous, c.stylus, kModel);
+        EXPECT_EQ(outcome.change, c.change);
+        EXPECT_EQ(outcome.state.touching, c.touchedAfter != 0);
+        if (c.touchedAfter != 0) {
+            EXPECT_EQ(outcome.state.shape, c.touchedAfter);
+            EXPECT_EQ(outcome.state.revision, kRevision);
+        }
+        if (c.change == ContactChange::Touch) {
+            EXPECT_EQ(outcome.changedShape, c.touchedAfter);
+        }
+        if (c.change == ContactChange::Untouch) {
+            EXPECT_EQ(outcome.changedShape, c.previous.shape);
+        }
+        EXPECT_NEAR(outcome.state.proxy.x, c.proxy.x, 1e-12);
+        EXPECT_NEAR(outcome.state.proxy.y, c.proxy.y, 1e-12);
+        EXPECT_NEAR(outcome.state.proxy.z, c.proxy.z, 1e-6);
+        EXPECT_NEAR(outcome.force, c.force, 1e-6);
+        EXPECT_LE(outcome.force, kMaxForce);
+    }
+}
+
+} // namespace
+} // namespace simhaptics
