@@ -1,6 +1,9 @@
 # Helpers that add palpix tests to CTest, the one entry for every test.
 find_package(GTest REQUIRED)
 
+# Test classes run on JDK 17 too, whichever JDK builds them.
+list(APPEND CMAKE_JAVA_COMPILE_FLAGS --release 17)
+
 set(PALPIX_WITH_DISPLAY "${PROJECT_SOURCE_DIR}/tests/support/with-display")
 set(PALPIX_JUNIT_LAUNCHER "/usr/share/java/junit-platform-console-standalone.jar" CACHE FILEPATH
     "JUnit 5 console launcher (Debian package junit5)")

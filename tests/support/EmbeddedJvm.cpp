@@ -12,6 +12,9 @@ namespace {
 
 // Small, so that a test can fill the heap in moments.
 constexpr char kMaxHeapOption[] = "-Xmx64m";
+// Test hosts load the library from the class path; JDK 24 and newer warn unless the
+// caller may (JDK 17 accepts the option too).
+constexpr char kNativeAccessOption[] = "--enable-native-access=ALL-UNNAMED";
 
 // Written once by EmbeddedJvm::SetUp on the main thread, before any test runs.
 JavaVM *vm = nullptr;
@@ -30,6 +33,7 @@ void EmbeddedJvm::SetUp() {
         {const_cast<char *>(classPathOption.c_str()), nullptr},
         {const_cast<char *>("-Xcheck:jni"), nullptr},
         {const_cast<char *>(kMaxHeapOption), nullptr},
+        {const_cast<char *>(kNativeAccessOption), nullptr},
         {const_cast<char *>("vfprintf"), reinterpret_cast<void *>(&JniCheckWatch::vmPrint)},
     };
     JavaVMInitArgs args{};

@@ -2,6 +2,8 @@ package palpix.endtoend;
 
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
@@ -13,33 +15,45 @@ import org.junit.jupiter.params.provider.MethodSource;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.TestSettings;
 
-/** The demo through its launcher, as a user runs it. */
+/** The demo in the console, through its launcher, as a script runs it. */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class DemoTest {
     /** Enter before the first frame would end the demo before "window.display". */
     private static final String FIRST_FRAME = "report window.display  0";
+    /**
+     * 40 ms of the built-in path a frame: its 4 s stroke takes 100 frames, which even a loaded
+     * machine draws within the run.
+     */
+    private static final Map<String, String> FAST_STROKES = Map.of("PALPIX_SIM_CLOCK", "frame:40");
 
     static Stream<Arguments> runs() {
         return Stream.of(
-                // Long enough for one shape switch and one stroke of the built-in path.
-                Arguments.of("ends on its timer", "5", false, 0,
+                Arguments.of("ends on its timer", List.of("--console", "8"), FAST_STROKES, false,
+                        0,
                         List.of(FIRST_FRAME, "palpix-demo: sent change square 1",
                                 "report touch yes ", "report position ", "report touch no ",
                                 "report stop  0"),
                         List.of("Haptic device disposed")),
-                Arguments.of("ends on Enter", "60", true, 0,
+                Arguments.of("ends on Enter", List.of("60", "--console"), Map.of(), true, 0,
                         List.of(FIRST_FRAME, "report stop  0"),
                         List.of("Haptic device disposed")),
-                Arguments.of("refuses a bad duration", "soon", false, 2, List.of(),
-                        List.of("palpix-demo: SECONDS must be a positive number, not \"soon\"")));
+                Arguments.of("refuses a bad duration", List.of("--console", "soon"), Map.of(),
+                        false, 2, List.of(),
+                        List.of("palpix-demo: SECONDS must be a positive number, not \"soon\"")),
+                Arguments.of("refuses an unknown option", List.of("--consol"), Map.of(), false, 2,
+                        List.of(), List.of("palpix-demo: no such option \"--consol\"",
+                                "usage: palpix-demo [--console] [SECONDS]")));
     }
 
     @ParameterizedTest(name = "{0}")
     @MethodSource("runs")
-    void demo(String name, String seconds, boolean pressEnter, int status,
-            List<String> stdoutStarts, List<String> stderrLines) throws Exception {
-        try (ChildProcess demo = ChildProcess.run(
-                List.of(TestSettings.demoLauncher().toString(), seconds), Map.of())) {
+    void demo(String name, List<String> args, Map<String, String> environment, boolean pressEnter,
+            int status, List<String> stdoutStarts, List<String> stderrLines) throws Exception {
+        List<String> command = new ArrayList<>(List.of(TestSettings.demoLauncher().toString()));
+        command.addAll(args);
+        Map<String, String> settings = new HashMap<>(environment);
+        settings.put("PALPIX_JAVA", TestSettings.javaExecutable());
+        try (ChildProcess demo = ChildProcess.run(command, settings)) {
             if (pressEnter) {
                 demo.awaitLine(FIRST_FRAME::equals, "the first frame");
                 demo.tell("");

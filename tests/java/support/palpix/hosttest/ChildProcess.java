@@ -27,6 +27,10 @@ public final class ChildProcess implements AutoCloseable {
     private static final String[] JNI_CHECK_REPORTS = {
         "WARNING in native method", "FATAL ERROR in native method"
     };
+    /** The first line of the warning of JDK 24 and newer for a caller without native access. */
+    public static final String RESTRICTED_METHOD_WARNING = "WARNING: A restricted method";
+    /** What a launcher passes so that the host jar on the class path may load the library. */
+    public static final String CLASS_PATH_NATIVE_ACCESS = "--enable-native-access=ALL-UNNAMED";
 
     private final List<String> command;
     private final Process process;
@@ -56,9 +60,20 @@ public final class ChildProcess implements AutoCloseable {
 
     /** A {@link HostShell} in a JVM of its own, under -Xcheck:jni, with the native library. */
     public static ChildProcess hostShell(Map<String, String> environment) throws IOException {
-        return new ChildProcess(List.of(TestSettings.javaExecutable(), "-Xcheck:jni",
-                "-Djava.library.path=" + TestSettings.libraryDir(),
-                "-cp", TestSettings.hostClassPath(), HostShell.class.getName()), environment);
+        return hostShell(List.of(CLASS_PATH_NATIVE_ACCESS, "-cp", TestSettings.hostClassPath(),
+                HostShell.class.getName()), environment);
+    }
+
+    /**
+     * A {@link HostShell} under -Xcheck:jni with the native library, the class path or module
+     * path, the native access and the main class as {@code launch} gives them.
+     */
+    public static ChildProcess hostShell(List<String> launch, Map<String, String> environment)
+            throws IOException {
+        List<String> command = new ArrayList<>(List.of(TestSettings.javaExecutable(),
+                "-Xcheck:jni", "-Djava.library.path=" + TestSettings.libraryDir()));
+        command.addAll(launch);
+        return new ChildProcess(command, environment);
     }
 
     /** Writes one line of tab-separated fields to the child's standard input. */
@@ -106,10 +121,21 @@ public final class ChildProcess implements AutoCloseable {
         return process.exitValue();
     }
 
-    /** Waits for the end and checks the status and that -Xcheck:jni reported nothing. */
+    /**
+     * Waits for the end and checks the status, that -Xcheck:jni reported nothing and that the
+     * JVM did not warn of a restricted method.
+     */
     public void assertEndedWith(int status) throws InterruptedException {
         assertEquals(status, awaitExit(), "exit status" + transcript());
         assertNoJniCheckReport();
+        assertNoRestrictedMethodWarning();
+    }
+
+    /** JDK 24 and newer warn on standard error when a caller lacks native access. */
+    public void assertNoRestrictedMethodWarning() {
+        for (String line : stderr()) {
+            if (line.startsWith(RESTRICTED_METHOD_WARNING)) fail(line + transcript());
+        }
     }
 
     /** -Xcheck:jni writes its reports to standard output; none may appear. */

@@ -17,6 +17,11 @@ public final class TestSettings {
         return required("palpix.test.host.classpath");
     }
 
+    /** The demo's executable jar, beside the host jar. */
+    public static String demoJar() {
+        return required("palpix.test.demo.jar");
+    }
+
     /** The demo's launcher script. */
     public static Path demoLauncher() {
         return Paths.get(required("palpix.test.demo"));

@@ -1,0 +1,46 @@
+package palpix.demo;
+
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import palpix.haptics.HapticDevice;
+
+/**
+ * The demo in a terminal: prints every report, switches between sphere and square every few
+ * seconds, and disposes after the given time or when Enter is pressed.
+ */
+final class ConsoleDemo {
+    private static final long DEFAULT_DURATION = 20000; // [ms]
+    private static final long SWITCH_PERIOD = 4000; // [ms]
+
+    private ConsoleDemo() {}
+
+    static void run(Options options) throws InterruptedException {
+        long duration = options.duration > 0 ? options.duration : DEFAULT_DURATION; // [ms]
+        HapticDevice device = new HapticDevice(new ReportPrinter());
+        Demo.start(device);
+        CountDownLatch enter = new CountDownLatch(1);
+        EnterKey.watch(System.in, enter);
+        System.out.println("palpix-demo: running for " + duration / 1000.0
+                + " s; press Enter to end sooner");
+        switchShapesUntil(device, System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(duration),
+                enter);
+        Demo.disposeAndWait(device);
+    }
+
+    /** Alternates square and sphere until the deadline [System.nanoTime()] or Enter. */
+    private static void switchShapesUntil(HapticDevice device, long deadline,
+            CountDownLatch enter) throws InterruptedException {
+        boolean square = false;
+        int id = 0;
+        while (true) {
+            long left = TimeUnit.NANOSECONDS.toMillis(deadline - System.nanoTime()); // [ms]
+            long pause = Math.min(left, SWITCH_PERIOD); // [ms]
+            boolean pressed = pause > 0 && enter.await(pause, TimeUnit.MILLISECONDS);
+            if (pressed || pause == left) return;
+            square = !square;
+            String shape = square ? "square" : "circle";
+            device.send("change", shape, ++id);
+            System.out.println("palpix-demo: sent change " + shape + " " + id);
+        }
+    }
+}
