@@ -1,8 +1,9 @@
 # Helpers that add palpix tests to CTest, the one entry for every test.
 find_package(GTest REQUIRED)
 
+include(PalpixJdks)
 # Test classes run on JDK 17 too, whichever JDK builds them.
-list(APPEND CMAKE_JAVA_COMPILE_FLAGS --release 17)
+list(APPEND CMAKE_JAVA_COMPILE_FLAGS --release ${PALPIX_OLDEST_JDK})
 
 set(PALPIX_WITH_DISPLAY "${PROJECT_SOURCE_DIR}/tests/support/with-display")
 set(PALPIX_JUNIT_LAUNCHER "/usr/share/java/junit-platform-console-standalone.jar" CACHE FILEPATH
@@ -23,6 +24,8 @@ endmacro()
 #                  [ENVIRONMENT VAR=value...] [LABELS label...])
 # One GoogleTest binary as one CTest test. DISPLAY runs it with an X display
 # (DISPLAY, or a private Xvfb when there is none); PRIVATE_DISPLAY always on a private one.
+# A binary on an embedded VM (palpix::jvm_test_main) is one test per JDK, name_jdkN, whose
+# VM it loads from PALPIX_TEST_JAVA_HOME.
 function(palpix_add_gtest name)
   cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
@@ -31,25 +34,39 @@ function(palpix_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   _palpix_with_display(command $<TARGET_FILE:${name}>)
+  if(NOT "palpix::jvm_test_main" IN_LIST arg_LIBRARIES)
+    _palpix_add_test(${name} 600 "${command}" "${arg_LABELS}" "${arg_ENVIRONMENT}")
+    return()
+  endif()
+  foreach(jdk home IN ZIP_LISTS PALPIX_TEST_JDK_NAMES PALPIX_TEST_JDK_HOMES)
+    set(labels ${arg_LABELS} ${jdk})
+    set(environment ${arg_ENVIRONMENT} PALPIX_TEST_JAVA_HOME=${home})
+    _palpix_add_test(${name}_${jdk} 600 "${command}" "${labels}" "${environment}")
+  endforeach()
+endfunction()
+
+function(_palpix_add_test name timeout command labels environment)
   add_test(NAME ${name} COMMAND ${command})
-  set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT 600)
-  if(arg_ENVIRONMENT)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
+  if(environment)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   endif()
 endfunction()
 
 # palpix_add_junit_test(name TEST_JAR jar-target CLASSPATH path... [DISPLAY] [PRIVATE_DISPLAY]
 #                       [JVM_ARGS arg...] [LABELS label...])
-# The JUnit 5 tests in one jar as one CTest test. --fail-if-no-tests keeps a jar in
-# which the launcher finds nothing from passing silently.
+# The JUnit 5 tests in one jar as one CTest test per JDK, name_jdkN. --fail-if-no-tests
+# keeps a jar in which the launcher finds nothing from passing silently.
 function(palpix_add_junit_test name)
   cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "TEST_JAR" "CLASSPATH;JVM_ARGS;LABELS" ${ARGN})
   get_target_property(test_jar ${arg_TEST_JAR} JAR_FILE)
   list(PREPEND arg_CLASSPATH "${test_jar}")
   list(JOIN arg_CLASSPATH ":" classpath)
-  _palpix_with_display(command "${Java_JAVA_EXECUTABLE}" ${arg_JVM_ARGS}
-      -jar "${PALPIX_JUNIT_LAUNCHER}" --disable-banner --details=tree --fail-if-no-tests
-      --class-path "${classpath}" --scan-class-path "${test_jar}")
-  add_test(NAME ${name} COMMAND ${command})
-  set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT 900)
+  foreach(jdk home IN ZIP_LISTS PALPIX_TEST_JDK_NAMES PALPIX_TEST_JDK_HOMES)
+    _palpix_with_display(command "${home}/bin/java" ${arg_JVM_ARGS}
+        -jar "${PALPIX_JUNIT_LAUNCHER}" --disable-banner --details=tree --fail-if-no-tests
+        --class-path "${classpath}" --scan-class-path "${test_jar}")
+    set(labels ${arg_LABELS} ${jdk})
+    _palpix_add_test(${name}_${jdk} 900 "${command}" "${labels}" "")
+  endforeach()
 endfunction()

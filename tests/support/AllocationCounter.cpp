@@ -8,6 +8,8 @@ namespace {
 // Per thread, so that the renderer's and the toolkit's own threads never count.
 thread_local bool counting = false;
 thread_local long allocations = 0;
+thread_local int uncountedScopes = 0;
+thread_local long leftOut = 0; // allocations inside Uncounted scopes
 
 } // namespace
 
@@ -26,7 +28,11 @@ void *__libc_memalign(std::size_t alignment, std::size_t size);
 namespace {
 
 void *counted(void *pointer) {
-    if (counting) ++allocations;
+    if (counting) {
+        ++allocations;
+    } else if (uncountedScopes > 0) {
+        ++leftOut;
+    }
     return pointer;
 }
 
@@ -71,8 +77,16 @@ AllocationCounter::~AllocationCounter() { counting = false; }
 
 long AllocationCounter::count() const { return allocations; }
 
-AllocationCounter::Uncounted::Uncounted() : wasCounting(counting) { counting = false; }
+AllocationCounter::Uncounted::Uncounted() : wasCounting(counting), leftOutAtStart(leftOut) {
+    counting = false;
+    ++uncountedScopes;
+}
 
-AllocationCounter::Uncounted::~Uncounted() { counting = wasCounting; }
+AllocationCounter::Uncounted::~Uncounted() {
+    --uncountedScopes;
+    counting = wasCounting;
+}
+
+long AllocationCounter::Uncounted::count() const { return leftOut - leftOutAtStart; }
 
 } // namespace palpix::test

@@ -17,7 +17,7 @@ public:
     long count() const; // allocations on this thread since construction
 
     // Leaves out what this thread allocates while it lives, e.g. inside a GL driver call
-    // that allocates by design.
+    // that allocates by design, and tallies it apart.
     class Uncounted {
     public:
         Uncounted();
@@ -25,8 +25,11 @@ public:
         Uncounted(const Uncounted &) = delete;
         Uncounted &operator=(const Uncounted &) = delete;
 
+        long count() const; // allocations left out since construction
+
     private:
         bool wasCounting;
+        long leftOutAtStart;
     };
 };
 

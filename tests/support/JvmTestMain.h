@@ -20,6 +20,7 @@
 #pragma once
 
 #include <jni.h>
+#include <jvmti.h>
 
 namespace palpix::test {
 
@@ -33,6 +34,15 @@ JavaVM *javaVm();
 // How many -Xcheck:jni reports the VM has printed so far in this process, for a long
 // loop to stop at the first one.
 int jniCheckReports();
+
+// The VM's tool interface, with the capability to tag objects; null (and a failure) when
+// the VM offers none.
+jvmtiEnv *jvmti();
+
+// How many local references the main thread holds, in all its local frames, as the VM's
+// heap walk finds them among its roots. -Xcheck:jni warns of a frame past its
+// capacity on some JDKs only (17 does, 25 no longer): this count holds on each.
+int localReferences();
 
 // A local frame for the references a test makes on the main thread, which never
 // returns to Java and so never frees them on its own.

@@ -40,25 +40,76 @@ TEST(JvmTestMain, CleanJniCallsPass) {
 TEST(JvmTestMain, DISABLED_FindClassByDescriptor) { findClassByDescriptor(); }
 TEST(JvmTestMain, DISABLED_OverfillLocalFrame) { overfillLocalFrame(); }
 
-TEST(JvmTestMain, WarningFailsTheTest) {
+// The release of the JDK the VM came from, 17 for "17".
+int jdkRelease() {
+    palpix::test::LocalFrame frame;
+    JNIEnv *env = jniEnv();
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID getProperty =
+        env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
+    auto version = static_cast<jstring>(env->CallStaticObjectMethod(
+        system, getProperty, env->NewStringUTF("java.specification.version")));
+    if (env->ExceptionCheck() || version == nullptr) {
+        env->ExceptionClear();
+        ADD_FAILURE() << "no java.specification.version";
+        return 0;
+    }
+    const char *text = env->GetStringUTFChars(version, nullptr);
+    const int release = std::atoi(text);
+    env->ReleaseStringUTFChars(version, text);
+    return release;
+}
+
+struct Misuse {
+    const char *test;      // the disabled test that commits it
+    const char *vmReport;  // the start of what -Xcheck:jni prints for it
+    int lastReportingJdk;  // the newest release known to report it; 0: every release
+};
+
+// Every JDK reports a class descriptor given to FindClass. JDK 17 checks a local frame's
+// capacity, JDK 25 no longer does (the footprint tests count references themselves).
+constexpr Misuse kMisuses[] = {
+    {"DISABLED_FindClassByDescriptor", "WARNING in native method: JNI FindClass", 0},
+    {"DISABLED_OverfillLocalFrame", "WARNING: JNI local refs:", 17},
+};
+
+struct ChildRun {
+    int status;
+    std::string output;
+};
+
+ChildRun runOwnTest(const char *test) {
     char self[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    for (const char *test : {"DISABLED_FindClassByDescriptor", "DISABLED_OverfillLocalFrame"}) {
-        std::string command = std::string(self) +
-                              " --gtest_also_run_disabled_tests --gtest_filter=JvmTestMain." +
-                              test + " 2>&1";
-        FILE *run = popen(command.c_str(), "r");
-        ASSERT_NE(run, nullptr);
-        std::string output;
-        char chunk[512];
-        while (std::fgets(chunk, sizeof chunk, run) != nullptr) output += chunk;
-        int status = pclose(run);
-        ASSERT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_NE(WEXITSTATUS(status), 0) << output;
-        EXPECT_NE(output.find("-Xcheck:jni report(s) during this test"), std::string::npos)
-            << output;
-        EXPECT_NE(output.find(std::string("[  FAILED  ] JvmTestMain.") + test), std::string::npos)
-            << output;
+    EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string command = std::string(self) +
+                          " --gtest_also_run_disabled_tests --gtest_filter=JvmTestMain." + test +
+                          " 2>&1";
+    FILE *run = popen(command.c_str(), "r");
+    if (run == nullptr) return {-1, "popen failed"};
+    std::string output;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, run) != nullptr) output += chunk;
+    return {pclose(run), output};
+}
+
+// Whatever -Xcheck:jni prints for a misuse fails the test that made it; each JDK reports
+// at least the misuses it is known to.
+TEST(JvmTestMain, WarningFailsTheTest) {
+    const int release = jdkRelease();
+    for (const Misuse &misuse : kMisuses) {
+        SCOPED_TRACE(std::string(misuse.test) + " on JDK " + std::to_string(release));
+        const ChildRun run = runOwnTest(misuse.test);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+        const bool reported = run.output.find(misuse.vmReport) != std::string::npos;
+        if (misuse.lastReportingJdk == 0 || release <= misuse.lastReportingJdk) {
+            EXPECT_TRUE(reported) << "this JDK's -Xcheck:jni reports it\n" << run.output;
+        }
+        const bool failed =
+            WEXITSTATUS(run.status) != 0 &&
+            run.output.find("-Xcheck:jni report(s) during this test") != std::string::npos &&
+            run.output.find(std::string("[  FAILED  ] JvmTestMain.") + misuse.test) !=
+                std::string::npos;
+        EXPECT_EQ(failed, reported) << run.output;
     }
 }
 
