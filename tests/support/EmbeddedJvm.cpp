@@ -63,7 +63,8 @@ jvmtiEnv *jvmti() {
         auto *made = static_cast<jvmtiEnv *>(env);
         jvmtiCapabilities wanted{};
         wanted.can_tag_objects = 1;
-        if (made->AddCapabilities(&wanted) != JVMTI_ERROR_NONE) return static_cast<jvmtiEnv *>(nullptr);
+        if (made->AddCapabilities(&wanted) != JVMTI_ERROR_NONE)
+            return static_cast<jvmtiEnv *>(nullptr);
         return made;
     }();
     EXPECT_NE(tools, nullptr) << "the VM offers no tool interface that can tag objects";
@@ -79,8 +80,8 @@ struct RootCount {
 };
 
 // Counts the counted thread's local references among the roots, and follows nothing.
-jint JNICALL countLocalRoot(jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo *info,
-                            jlong, jlong, jlong, jlong *, jlong *, jint, void *data) {
+jint JNICALL countLocalRoot(jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo *info, jlong,
+                            jlong, jlong, jlong *, jlong *, jint, void *data) {
     if (kind == JVMTI_HEAP_REFERENCE_JNI_LOCAL && info->jni_local.thread_tag == kCountedThreadTag) {
         ++static_cast<RootCount *>(data)->references;
     }

@@ -61,9 +61,9 @@ int jdkRelease() {
 }
 
 struct Misuse {
-    const char *test;      // the disabled test that commits it
-    const char *vmReport;  // the start of what -Xcheck:jni prints for it
-    int lastReportingJdk;  // the newest release known to report it; 0: every release
+    const char *test;     // the disabled test that commits it
+    const char *vmReport; // the start of what -Xcheck:jni prints for it
+    int lastReportingJdk; // the newest release known to report it; 0: every release
 };
 
 // Every JDK reports a class descriptor given to FindClass. JDK 17 checks a local frame's

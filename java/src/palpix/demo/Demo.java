@@ -24,7 +24,11 @@ public final class Demo {
 
     public static void main(String[] args) throws Exception {
         Options options = optionsOf(args);
-        ConsoleDemo.run(options);
+        if (options.console) {
+            ConsoleDemo.run(options);
+        } else {
+            PanelDemo.run(options);
+        }
     }
 
     /** Starts the device; ends the process when it does not start. */

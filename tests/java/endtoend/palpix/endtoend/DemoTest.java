@@ -34,6 +34,11 @@ class DemoTest {
                                 "report touch yes ", "report position ", "report touch no ",
                                 "report stop  0"),
                         List.of("Haptic device disposed")),
+                Arguments.of("runs in the console without a display", List.of("3"),
+                        Map.of("DISPLAY", "", "PALPIX_SIM_CLOCK", "frame:40"), false, 0,
+                        List.of("palpix-demo: no DISPLAY for the control panel: the console"
+                                + " demo, on a virtual display", FIRST_FRAME, "report stop  0"),
+                        List.of("Haptic device disposed")),
                 Arguments.of("ends on Enter", List.of("60", "--console"), Map.of(), true, 0,
                         List.of(FIRST_FRAME, "report stop  0"),
                         List.of("Haptic device disposed")),

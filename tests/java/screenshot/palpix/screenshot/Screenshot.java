@@ -26,9 +26,14 @@ final class Screenshot {
     private static final long TOOL_DEADLINE = 30; // [s] a hang guard
     private static final int RGB = 0xffffff;
 
-    /** Where an X window is: its id, its size and the part of it off the screen [pixels]. */
+    /**
+     * Where an X window is: its id, its place on the screen, its size and the part of it off the
+     * screen [pixels].
+     */
     static final class Window {
         final String id;
+        final int left;
+        final int top;
         final int width;
         final int height;
         final int hiddenLeft;
@@ -36,10 +41,12 @@ final class Screenshot {
 
         private Window(String info) {
             id = group(WINDOW_ID, info);
+            left = Integer.parseInt(group(LEFT, info));
+            top = Integer.parseInt(group(TOP, info));
             width = Integer.parseInt(group(WIDTH, info));
             height = Integer.parseInt(group(HEIGHT, info));
-            hiddenLeft = Math.max(0, -Integer.parseInt(group(LEFT, info)));
-            hiddenTop = Math.max(0, -Integer.parseInt(group(TOP, info)));
+            hiddenLeft = Math.max(0, -left);
+            hiddenTop = Math.max(0, -top);
         }
 
         private static String group(Pattern pattern, String info) {
@@ -64,13 +71,27 @@ final class Screenshot {
         return new Window(Files.readString(info));
     }
 
+    /** The whole screen. */
+    static Screenshot screen(Path scratch) throws IOException, InterruptedException {
+        Path info = scratch.resolve("xwininfo.txt");
+        check(run(info, "xwininfo", "-root"), "xwininfo", info);
+        return take(new Window(Files.readString(info)), scratch);
+    }
+
     static Screenshot take(Window window, Path scratch) throws IOException, InterruptedException {
         Path xwd = scratch.resolve("window.xwd");
         Path png = scratch.resolve("window.png");
         Path log = scratch.resolve("tools.txt");
         check(run(log, "xwd", "-id", window.id, "-silent", "-out", xwd.toString()), "xwd", log);
         check(run(log, CONVERT, xwd.toString(), png.toString()), "convert", log);
-        return new Screenshot(window, ImageIO.read(png.toFile()));
+        BufferedImage image = ImageIO.read(png.toFile());
+        if (image.getWidth() < window.width - window.hiddenLeft
+                || image.getHeight() < window.height - window.hiddenTop) {
+            // A window still being laid out or resized since xwininfo looked.
+            throw new IOException("the window is " + image.getWidth() + " x " + image.getHeight()
+                    + " pixels, not " + window.width + " x " + window.height);
+        }
+        return new Screenshot(window, image);
     }
 
     /** The colour at a point of the view, as 0xRRGGBB. */
@@ -78,6 +99,22 @@ final class Screenshot {
         int column = (int) Math.min(window.width - 1, Math.floor((x + 1) / 2 * window.width));
         int row = (int) Math.min(window.height - 1, Math.floor((1 - y) / 2 * window.height));
         return image.getRGB(column - window.hiddenLeft, row - window.hiddenTop) & RGB;
+    }
+
+    /** The colour of a pixel, counted from the window's upper left corner, as 0xRRGGBB. */
+    int pixel(int column, int row) {
+        return image.getRGB(column - window.hiddenLeft, row - window.hiddenTop) & RGB;
+    }
+
+    /** Whether some pixel of this picture of the screen inside another window has the colour. */
+    boolean shows(Window inside, int rgb) {
+        for (int row = Math.max(0, inside.top); row < inside.top + inside.height; row++) {
+            for (int column = Math.max(0, inside.left); column < inside.left + inside.width;
+                    column++) {
+                if (pixel(column, row) == rgb) return true;
+            }
+        }
+        return false;
     }
 
     /** The fraction of the whole window that has this colour (the hidden border has none). */

@@ -15,6 +15,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import java.util.function.Predicate;
+import java.util.regex.Pattern;
 import java.util.stream.Collectors;
 
 /**
@@ -27,6 +28,10 @@ public final class ChildProcess implements AutoCloseable {
     private static final String[] JNI_CHECK_REPORTS = {
         "WARNING in native method", "FATAL ERROR in native method"
     };
+    private static final String STACK_FRAME = "\tat ";
+    /** A stack frame of a native method in one of the JDK's own modules. */
+    private static final Pattern JDK_NATIVE_FRAME =
+            Pattern.compile("\tat [\\w.$<>]+\\((java|jdk)\\.[\\w.]+@[^/]*/Native Method\\)");
     /** The first line of the warning of JDK 24 and newer for a caller without native access. */
     public static final String RESTRICTED_METHOD_WARNING = "WARNING: A restricted method";
     /** What a launcher passes so that the host jar on the class path may load the library. */
@@ -138,13 +143,33 @@ public final class ChildProcess implements AutoCloseable {
         }
     }
 
-    /** -Xcheck:jni writes its reports to standard output; none may appear. */
+    /**
+     * -Xcheck:jni writes its reports to standard output; none may appear, but for one in a native
+     * method of the JDK's own (JDK 17's font code makes one as Swing first draws text).
+     */
     public void assertNoJniCheckReport() {
-        for (String line : stdout()) {
+        List<String> lines = stdout();
+        for (int i = 0; i < lines.size(); i++) {
             for (String report : JNI_CHECK_REPORTS) {
-                if (line.contains(report)) fail("-Xcheck:jni: " + line + transcript());
+                if (lines.get(i).contains(report) && !inJdkNativeMethod(lines, i + 1)) {
+                    fail("-Xcheck:jni: " + lines.get(i) + transcript());
+                }
             }
         }
+    }
+
+    /**
+     * Whether the report's stack, the first frame from line {@code first} on, starts in a native
+     * method of a JDK module ("\tat sun.font.X.m(java.desktop@17.0.15/Native Method)"). Other
+     * threads' lines may come between the report and its stack.
+     */
+    private static boolean inJdkNativeMethod(List<String> lines, int first) {
+        for (int i = first; i < lines.size(); i++) {
+            if (lines.get(i).startsWith(STACK_FRAME)) {
+                return JDK_NATIVE_FRAME.matcher(lines.get(i)).matches();
+            }
+        }
+        return false;
     }
 
     public List<String> stdout() {
@@ -172,8 +197,10 @@ public final class ChildProcess implements AutoCloseable {
                 + "\n--- stderr:\n" + String.join("\n", stderr()) + "\n---";
     }
 
+    /** Ends the child and whatever it started (a launcher script's JVM, say). */
     @Override
     public void close() {
+        process.descendants().forEach(ProcessHandle::destroyForcibly);
         process.destroyForcibly();
     }
 

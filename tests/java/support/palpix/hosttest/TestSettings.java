@@ -1,5 +1,8 @@
 package palpix.hosttest;
 
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 
@@ -27,9 +30,17 @@ public final class TestSettings {
         return Paths.get(required("palpix.test.demo"));
     }
 
-    /** A directory for the files a test writes (stylus paths, journals, screenshots). */
+    /**
+     * A directory for the files a test writes (stylus paths, journals, screenshots), one for each
+     * JDK, since the tests run on every JDK at once.
+     */
     public static Path workDir() {
-        return Paths.get(required("palpix.test.work.dir"));
+        Path dir = Paths.get(required("palpix.test.work.dir"), "jdk" + Runtime.version().feature());
+        try {
+            return Files.createDirectories(dir);
+        } catch (IOException cannotMake) {
+            throw new UncheckedIOException(cannotMake);
+        }
     }
 
     /** The java of the JVM running the tests. */

@@ -1,0 +1,156 @@
+package palpix.screenshot;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import java.util.function.Predicate;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+import palpix.hosttest.ChildProcess;
+import palpix.hosttest.TestSettings;
+
+/**
+ * The demo's control panel on a real X server, as a user works it: xdotool clicks its buttons,
+ * the journal shows what the device was given, and pixels show the panel's lamp and trace.
+ *
+ * <p>The stylus presses again and again at a corner of the square, which lies outside the
+ * sphere: nothing is touched until the square is chosen, and then most of the time.
+ */
+@Timeout(value = 180, unit = TimeUnit.SECONDS)
+class DemoPanelTest {
+    private static final String PANEL = "palpix demo";
+    private static final String HAPTIC_WINDOW = "Haptic Device Window";
+    private static final String PANEL_OPEN = "palpix-demo: control panel open";
+    private static final int AMBER = 0xffc800;
+    // The panel's colours (palpix.demo.TouchIndicator and TraceView).
+    private static final int LAMP_LIT = 0x2ecc40;
+    private static final int LAMP_UNLIT = 0x9e9e9e;
+    private static final int TRACE = 0x1e64d2;
+    private static final int SQUARE_ID = 1;
+    private static final double SQUARE_COVERAGE = 0.25; // of the window
+    private static final double COVERAGE_TOLERANCE = 0.01;
+    // Where the buttons are: the shape buttons share the top row, Dispose fills the bottom.
+    private static final int BUTTON_ROW = 18; // [pixels] from the panel's top or bottom edge
+    private static final long DEADLINE = 60; // [s] a hang guard
+    private static final long RETRY_PAUSE = 100; // [ms]
+
+    @Test
+    void panelDrivesTheWorkspace() throws Exception {
+        Path scratch = Files.createDirectories(TestSettings.workDir().resolve("demo-panel"));
+        Path journal = scratch.resolve("journal.txt");
+        Files.deleteIfExists(journal);
+        Map<String, String> environment = Map.of(
+                "PALPIX_JAVA", TestSettings.javaExecutable(),
+                "PALPIX_SIM_CLOCK", "frame:5",
+                "PALPIX_SIM_PATH", writePresses(scratch).toString(),
+                "PALPIX_SIM_TRACE", journal.toString());
+        try (ChildProcess demo = ChildProcess.run(
+                List.of(TestSettings.demoLauncher().toString()), environment)) {
+            demo.awaitLine(PANEL_OPEN::equals, "\"" + PANEL_OPEN + "\"");
+            Screenshot sphere = await(HAPTIC_WINDOW, scratch, shot -> shot.at(0, 0) == AMBER,
+                    "the amber sphere");
+            Screenshot panel = await(PANEL, scratch, shot -> shot.fractionOf(LAMP_UNLIT) > 0,
+                    "the unlit lamp");
+            assertTrue(panel.window.left >= sphere.window.left + sphere.window.width,
+                    "the panel beside the haptic window, not over it");
+            Screenshot screen = Screenshot.screen(scratch);
+            Files.copy(scratch.resolve("window.png"), scratch.resolve("screen.png"),
+                    StandardCopyOption.REPLACE_EXISTING); // for a look after a run
+            assertTrue(screen.shows(sphere.window, AMBER), "the sphere on the screen");
+            assertTrue(screen.shows(panel.window, LAMP_UNLIT), "the panel on the screen");
+            assertEquals(0.0, panel.fractionOf(LAMP_LIT), "nothing touched on the sphere");
+
+            click(panel.window, panel.window.width * 3 / 4, BUTTON_ROW);
+            demo.awaitLine(("palpix-demo: sent change square " + SQUARE_ID)::equals,
+                    "the square's command");
+            awaitJournal(journal, DemoPanelTest::isSquareSurface, "the square specified");
+            Screenshot touched = await(PANEL, scratch, shot -> shot.fractionOf(LAMP_LIT) > 0,
+                    "the lit lamp");
+            await(PANEL, scratch, shot -> shot.fractionOf(TRACE) > 0, "the trace");
+            assertTrue(touched.fractionOf(LAMP_UNLIT) == 0, "the lamp lit, not beside one unlit");
+            awaitJournal(journal, line -> line.startsWith("event HL_EVENT_TOUCH "), "a touch");
+
+            click(panel.window, panel.window.width / 2, panel.window.height - BUTTON_ROW);
+            demo.assertEndedWith(0);
+            assertTrue(demo.stderr().contains("Haptic device disposed"), demo.transcript());
+        }
+    }
+
+    /** A stylus path: lifts over the corner at (0.4, 0.4), presses and slides to (0.45, 0.45). */
+    private static Path writePresses(Path scratch) throws IOException {
+        final int presses = 2000; // more than a run lasts
+        final int period = 440; // [ms]
+        List<String> lines = new ArrayList<>(List.of("# T X Y Z", "0 0.4 0.4 0.2"));
+        for (int press = 0; press < presses; press++) {
+            int start = 20 + press * period; // [ms]
+            lines.add(start + " 0.4 0.4 0.2");
+            lines.add(start + 10 + " 0.4 0.4 -0.2");
+            lines.add(start + 410 + " 0.45 0.45 -0.2");
+            lines.add(start + 420 + " 0.45 0.45 0.2");
+            lines.add(start + period + " 0.4 0.4 0.2");
+        }
+        return Files.write(scratch.resolve("presses.txt"), lines);
+    }
+
+    private static boolean isSquareSurface(String line) {
+        String[] fields = line.split(" ");
+        return fields.length == 5 && fields[0].equals("surface")
+                && Math.abs(Double.parseDouble(fields[2]) - SQUARE_COVERAGE) < COVERAGE_TOLERANCE;
+    }
+
+    /** Clicks at a point of the window; without a window manager xdotool moves there itself. */
+    private static void click(Screenshot.Window window, int x, int y) throws Exception {
+        for (List<String> step : List.of(
+                List.of("xdotool", "mousemove", "--window", window.id, Integer.toString(x),
+                        Integer.toString(y)),
+                List.of("xdotool", "mousedown", "1"), List.of("xdotool", "mouseup", "1"))) {
+            Process tool = new ProcessBuilder(step).redirectErrorStream(true).start();
+            String output = new String(tool.getInputStream().readAllBytes());
+            assertTrue(tool.waitFor(DEADLINE, TimeUnit.SECONDS), "xdotool hung");
+            assertEquals(0, tool.exitValue(), String.join(" ", step) + ": " + output);
+        }
+    }
+
+    /** The first picture of the named window that shows what is wanted. */
+    private static Screenshot await(String name, Path scratch, Predicate<Screenshot> wanted,
+            String what) throws Exception {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(DEADLINE);
+        String last = "no window named \"" + name + "\"";
+        do {
+            Screenshot.Window window = Screenshot.findWindow(name, scratch);
+            if (window != null) {
+                try {
+                    Screenshot shot = Screenshot.take(window, scratch);
+                    if (wanted.test(shot)) return shot;
+                    last = "not yet";
+                } catch (IOException notMappedYet) {
+                    last = notMappedYet.getMessage();
+                }
+            }
+            Thread.sleep(RETRY_PAUSE);
+        } while (System.nanoTime() < deadline);
+        fail("\"" + name + "\" never showed " + what + ": " + last);
+        return null;
+    }
+
+    private static void awaitJournal(Path journal, Predicate<String> wanted, String what)
+            throws Exception {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(DEADLINE);
+        do {
+            if (Files.exists(journal) && Files.readAllLines(journal).stream().anyMatch(wanted)) {
+                return;
+            }
+            Thread.sleep(RETRY_PAUSE);
+        } while (System.nanoTime() < deadline);
+        fail("the journal never showed " + what);
+    }
+}
