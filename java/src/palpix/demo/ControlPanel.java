@@ -13,6 +13,7 @@ import javax.swing.BorderFactory;
 import javax.swing.BoxLayout;
 import javax.swing.ButtonGroup;
 import javax.swing.JButton;
+import javax.swing.JComponent;
 import javax.swing.JFrame;
 import javax.swing.JLabel;
 import javax.swing.JPanel;
@@ -77,8 +78,8 @@ final class ControlPanel extends JFrame {
         JPanel middle = new JPanel();
         middle.setLayout(new BoxLayout(middle, BoxLayout.Y_AXIS));
         middle.setBorder(BorderFactory.createEmptyBorder(PAD / 2, PAD, PAD / 2, PAD));
-        for (Component part : new Component[] {touchRow, trace, status}) {
-            ((javax.swing.JComponent) part).setAlignmentX(Component.CENTER_ALIGNMENT);
+        for (JComponent part : new JComponent[] {touchRow, trace, status}) {
+            part.setAlignmentX(Component.CENTER_ALIGNMENT);
             middle.add(part);
         }
 

@@ -56,10 +56,10 @@ class DemoPanelTest {
         try (ChildProcess demo = ChildProcess.run(
                 List.of(TestSettings.demoLauncher().toString()), environment)) {
             demo.awaitLine(PANEL_OPEN::equals, "\"" + PANEL_OPEN + "\"");
-            Screenshot sphere = await(HAPTIC_WINDOW, scratch, shot -> shot.at(0, 0) == AMBER,
-                    "the amber sphere");
-            Screenshot panel = await(PANEL, scratch, shot -> shot.fractionOf(LAMP_UNLIT) > 0,
-                    "the unlit lamp");
+            Screenshot sphere = Screenshot.await(HAPTIC_WINDOW, scratch,
+                    shot -> shot.at(0, 0) == AMBER, "the amber sphere");
+            Screenshot panel = Screenshot.await(PANEL, scratch,
+                    shot -> shot.fractionOf(LAMP_UNLIT) > 0, "the unlit lamp");
             assertTrue(panel.window.left >= sphere.window.left + sphere.window.width,
                     "the panel beside the haptic window, not over it");
             Screenshot screen = Screenshot.screen(scratch);
@@ -73,9 +73,9 @@ class DemoPanelTest {
             demo.awaitLine(("palpix-demo: sent change square " + SQUARE_ID)::equals,
                     "the square's command");
             awaitJournal(journal, DemoPanelTest::isSquareSurface, "the square specified");
-            Screenshot touched = await(PANEL, scratch, shot -> shot.fractionOf(LAMP_LIT) > 0,
-                    "the lit lamp");
-            await(PANEL, scratch, shot -> shot.fractionOf(TRACE) > 0, "the trace");
+            Screenshot touched = Screenshot.await(PANEL, scratch,
+                    shot -> shot.fractionOf(LAMP_LIT) > 0, "the lit lamp");
+            Screenshot.await(PANEL, scratch, shot -> shot.fractionOf(TRACE) > 0, "the trace");
             assertTrue(touched.fractionOf(LAMP_UNLIT) == 0, "the lamp lit, not beside one unlit");
             awaitJournal(journal, line -> line.startsWith("event HL_EVENT_TOUCH "), "a touch");
 
@@ -118,28 +118,6 @@ class DemoPanelTest {
             assertTrue(tool.waitFor(DEADLINE, TimeUnit.SECONDS), "xdotool hung");
             assertEquals(0, tool.exitValue(), String.join(" ", step) + ": " + output);
         }
-    }
-
-    /** The first picture of the named window that shows what is wanted. */
-    private static Screenshot await(String name, Path scratch, Predicate<Screenshot> wanted,
-            String what) throws Exception {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(DEADLINE);
-        String last = "no window named \"" + name + "\"";
-        do {
-            Screenshot.Window window = Screenshot.findWindow(name, scratch);
-            if (window != null) {
-                try {
-                    Screenshot shot = Screenshot.take(window, scratch);
-                    if (wanted.test(shot)) return shot;
-                    last = "not yet";
-                } catch (IOException notMappedYet) {
-                    last = notMappedYet.getMessage();
-                }
-            }
-            Thread.sleep(RETRY_PAUSE);
-        } while (System.nanoTime() < deadline);
-        fail("\"" + name + "\" never showed " + what + ": " + last);
-        return null;
     }
 
     private static void awaitJournal(Path journal, Predicate<String> wanted, String what)

@@ -6,6 +6,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
+import java.util.function.Predicate;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import javax.imageio.ImageIO;
@@ -25,6 +26,8 @@ final class Screenshot {
     private static final String CONVERT = "/usr/bin/convert";
     private static final long TOOL_DEADLINE = 30; // [s] a hang guard
     private static final int RGB = 0xffffff;
+    private static final long SETTLE_DEADLINE = 60; // [s] a hang guard
+    private static final long RETRY_PAUSE = 100; // [ms]
 
     /**
      * Where an X window is: its id, its place on the screen, its size and the part of it off the
@@ -69,6 +72,30 @@ final class Screenshot {
         Path info = scratch.resolve("xwininfo.txt");
         if (run(info, "xwininfo", "-name", name) != 0) return null;
         return new Window(Files.readString(info));
+    }
+
+    /**
+     * The first picture of the named window that shows what is wanted, taken again and again: a
+     * window may not be mapped yet, nor drawn, when its program says it is open.
+     */
+    static Screenshot await(String name, Path scratch, Predicate<Screenshot> wanted, String what)
+            throws IOException, InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
+        String last = "no window named \"" + name + "\"";
+        do {
+            Window window = findWindow(name, scratch);
+            if (window != null) {
+                try {
+                    Screenshot shot = take(window, scratch);
+                    if (wanted.test(shot)) return shot;
+                    last = "not yet";
+                } catch (IOException notMappedYet) {
+                    last = notMappedYet.getMessage();
+                }
+            }
+            Thread.sleep(RETRY_PAUSE);
+        } while (System.nanoTime() < deadline);
+        throw new AssertionError("\"" + name + "\" never showed " + what + ": " + last);
     }
 
     /** The whole screen. */

@@ -1,9 +1,7 @@
 package palpix.screenshot;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.fail;
 
-import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Map;
@@ -22,8 +20,6 @@ class ShapeScreenshotTest {
     private static final int AMBER = 0xffc800;
     private static final int BLACK = 0x000000;
     private static final double AREA_TOLERANCE = 0.01; // of the window's area
-    private static final long SETTLE_DEADLINE = 30; // [s] a hang guard
-    private static final long RETRY_PAUSE = 100; // [ms]
     private static final int DISPOSED_STATUS = 255;
 
     /** A point of the view, (x, y) in -1..1 with y up, and the colour it must have. */
@@ -93,28 +89,10 @@ class ShapeScreenshotTest {
         assertEquals(area, picture.fractionOf(AMBER), AREA_TOLERANCE, shape + ": amber area");
     }
 
-    /**
-     * The first picture in which the sign shows: the window may not be mapped yet, nor its frame
-     * drawn, when the host hears that the device started.
-     */
+    /** The first picture in which the sign shows. */
     private static Screenshot awaitPicture(Path scratch, Probe sign) throws Exception {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
-        String last = "no window named \"" + WINDOW_NAME + "\"";
-        do {
-            Screenshot.Window window = Screenshot.findWindow(WINDOW_NAME, scratch);
-            if (window != null) {
-                try {
-                    Screenshot picture = Screenshot.take(window, scratch);
-                    if (picture.at(sign.x, sign.y) == sign.rgb) return picture;
-                    last = sign.where + " is " + hex(picture.at(sign.x, sign.y));
-                } catch (IOException notMappedYet) {
-                    last = notMappedYet.getMessage();
-                }
-            }
-            Thread.sleep(RETRY_PAUSE);
-        } while (System.nanoTime() < deadline);
-        fail("the window never showed " + sign.where + " as " + hex(sign.rgb) + ": " + last);
-        return null;
+        return Screenshot.await(WINDOW_NAME, scratch, shot -> shot.at(sign.x, sign.y) == sign.rgb,
+                sign.where + " as " + hex(sign.rgb));
     }
 
     private static String hex(int rgb) {
