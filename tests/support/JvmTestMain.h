@@ -5,7 +5,8 @@
 //     palpix_add_gtest(my_test SOURCES my_test.cpp LIBRARIES palpix::jvm_test_main ...)
 //     palpix_jvm_class_path(my_test palpix_host my_test_jar)
 // Before the first test, one VM is created with -Xcheck:jni, that class path and a
-// 64 MB heap, and death tests run in the "threadsafe" style (a fresh process and VM
+// 64 MB heap, from the libjvm of the JDK in PALPIX_TEST_JAVA_HOME (the build's JDK when
+// unset; CTest sets it for each JDK), and death tests run in the "threadsafe" style (a fresh process and VM
 // per death test). Tests reach the VM through jniEnv() on the main thread, or javaVm() to
 // attach threads of their own.
 //
@@ -13,7 +14,7 @@
 // status alone. This main hands the VM a "vfprintf" hook, through which all of that
 // output passes as it is printed: a "WARNING in native method", a "FATAL ERROR in
 // native method" or a "WARNING: JNI local refs: ..." (a local frame holding more than
-// its capacity and some slack) fails the test during which it was printed, or the
+// its capacity and some slack, on the JDKs that check it) fails the test during which it was printed, or the
 // whole run when printed outside a test. In a death-test child the report is written
 // to standard error and the child ends at once with status kJniCheckStatus, so that
 // the death test's exit check fails.
