@@ -22,3 +22,24 @@ install(FILES
     ${PROJECT_BINARY_DIR}/palpix-config.cmake
     ${PROJECT_BINARY_DIR}/palpix-config-version.cmake
   DESTINATION ${PALPIX_INSTALL_CMAKEDIR})
+
+# `cpack -G DEB` in the build folder: one Debian package of everything installed, laid out
+# under /usr. dpkg-shlibdeps declares the native libraries it links (GLUT, GL, the C++
+# runtime); the Java runtime that loads it is declared here.
+set(PALPIX_PACKAGE_CONTACT "palpix developers <palpix-devel@localhost>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+set(CPACK_PACKAGE_NAME palpix)
+set(CPACK_PACKAGE_VENDOR palpix)
+set(CPACK_PACKAGE_CONTACT "${PALPIX_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "haptic workspace for Java desktop applications, with a simulated device")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A native library that gives a Java application one window in which a sphere or a square is drawn with OpenGL and felt through a force-feedback haptic device. Holds the JNI library, the host jar palpix-host.jar, the demo palpix-demo, the simulated haptic device with its toolkit headers, and the CMake package of find_package(palpix).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "default-jre-headless (>= 2:1.17) | java17-runtime-headless")
+include(CPack)
