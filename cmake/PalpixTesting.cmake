@@ -5,7 +5,6 @@ include(PalpixJdks)
 # Test classes run on JDK 17 too, whichever JDK builds them.
 list(APPEND CMAKE_JAVA_COMPILE_FLAGS --release ${PALPIX_OLDEST_JDK})
 
-set(PALPIX_WITH_DISPLAY "${PROJECT_SOURCE_DIR}/tests/support/with-display")
 set(PALPIX_JUNIT_LAUNCHER "/usr/share/java/junit-platform-console-standalone.jar" CACHE FILEPATH
     "JUnit 5 console launcher (Debian package junit5)")
 
@@ -29,7 +28,9 @@ endmacro()
 function(palpix_add_gtest name)
   cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock palpix::warnings)
+  target_compile_features(${name} PRIVATE cxx_std_17)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock
+    palpix::warnings palpix::sanitize)
   if(NOT "GTest::gtest_main" IN_LIST arg_LIBRARIES AND NOT "palpix::jvm_test_main" IN_LIST arg_LIBRARIES)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()

@@ -4,7 +4,7 @@
 // timed in the same run. Batches alternate between the works so that all see the same
 // machine; the fastest batch of each counts. Also the time a process takes to exit
 // with the servo thread running, beside one without a device. Needs an X display
-// (tests/support/with-display).
+// (scripts/with-display).
 #include "GlutWindow.h"
 #include "client/SurfaceCapture.h"
 #include "servo/PathStylus.h"
