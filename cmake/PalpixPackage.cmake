@@ -33,13 +33,20 @@ set(CPACK_PACKAGE_VENDOR palpix)
 set(CPACK_PACKAGE_CONTACT "${PALPIX_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "haptic workspace for Java desktop applications, with a simulated device")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A native library that gives a Java application one window in which a sphere or a square is drawn with OpenGL and felt through a force-feedback haptic device. Holds the JNI library, the host jar palpix-host.jar, the demo palpix-demo, the simulated haptic device with its toolkit headers, and the CMake package of find_package(palpix).")
+# Debian wants the long description in lines of under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A native library that gives a Java application one window in which a sphere"
+  "or a square is drawn with OpenGL and felt through a force-feedback haptic"
+  "device. Holds the JNI library, the host jar palpix-host.jar, the demo"
+  "palpix-demo, the simulated haptic device with its toolkit headers, and the"
+  "CMake package of find_package(palpix).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A shlibs file for libsimhaptics.so.0; CPack notes that the JNI library has no versioned
+# soname, rightly: a JVM loads it by name and nothing links it.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "default-jre-headless (>= 2:1.17) | java17-runtime-headless")
 include(CPack)
