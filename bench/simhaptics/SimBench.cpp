@@ -136,7 +136,7 @@ void benchShape(const char *name, void (*draw)()) {
         frame.batch(drawAsHapticFrame, kFramesPerBatch);
         step.batch([&] { servo.step(); }, kStepsPerBatch);
     }
-    if (!(servo.servoStep->force() > 0)) {
+    if (!(simhaptics::length(servo.servoStep->device().force) > 0)) {
         std::fprintf(stderr, "simhaptics bench: the servo step is not in contact with the %s\n",
                      name);
         std::exit(EXIT_FAILURE);

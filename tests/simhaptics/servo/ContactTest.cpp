@@ -71,7 +71,7 @@ struct Case {
     ContactChange change;
     HLuint touchedAfter; // 0: not touching afterwards
     Vec3 proxy;
-    double force; // [N]
+    Vec3 force; // [N]
 };
 
 TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
@@ -84,7 +84,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          0,
          {0, 0, 0.1},
-         0},
+         {0, 0, 0}},
         {"crossing from above inside the footprint: touch",
          kLowOnly,
          freeAt({0, 0, 0.01}),
@@ -92,7 +92,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kLow,
          {0.1, 0.2, kLowZ},
-         pressed},
+         {0, 0, pressed}},
         {"from exactly on the surface down: touch",
          kLowOnly,
          freeAt({0, 0, 0}),
@@ -100,7 +100,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kLow,
          {0, 0, kLowZ},
-         pressed},
+         {0, 0, pressed}},
         {"crossing outside the footprint: nothing",
          kLowOnly,
          freeAt({0.7, 0, 0.1}),
@@ -108,7 +108,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          0,
          {0.7, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"coming in from the side below the surface: nothing",
          kLowOnly,
          freeAt({0.6, 0, -0.1}),
@@ -116,7 +116,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          0,
          {0.4, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"touching and still below: stays, proxy follows",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -124,7 +124,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          kLow,
          {0.3, -0.2, kLowZ},
-         pressed},
+         {0, 0, pressed}},
         {"touching exactly on the surface: stays",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -132,7 +132,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          kLow,
          {0, 0, kLowZ},
-         0},
+         {0, 0, 0}},
         {"deep below: the force is clamped",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -140,7 +140,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          kLow,
          {0, 0, kLowZ},
-         kMaxForce},
+         {0, 0, kMaxForce}},
         {"rising above: untouch",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -148,7 +148,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0, 0, 0.01},
-         0},
+         {0, 0, 0}},
         {"leaving the footprint below it: untouch",
          kLowOnly,
          touching(kLow, {0.45, 0, 0}),
@@ -156,7 +156,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0.55, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"the shape changed under it: untouch",
          changedLow(),
          touching(kLow, {0, 0, 0}),
@@ -164,7 +164,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"the shape vanished: untouch",
          SurfaceSet{},
          touching(kLow, {0, 0, 0}),
@@ -172,7 +172,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"through two surfaces at once: the front one",
          kBoth,
          freeAt({0.25, 0, 0.5}),
@@ -180,7 +180,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kHigh,
          {0.25, 0, kHighZ},
-         kMaxForce},
+         {0, 0, kMaxForce}},
         {"through the back one only: the back one",
          kBoth,
          freeAt({0.25, 0, 0.1}),
@@ -188,7 +188,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kLow,
          {0.25, 0, kLowZ},
-         pressed},
+         {0, 0, pressed}},
         {"off the front one onto the back one, below both: untouch",
          kBoth,
          touching(kHigh, {0.05, 0, kHighZ}),
@@ -196,7 +196,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {-0.05, 0, -0.01},
-         0},
+         {0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,8 +216,10 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
         EXPECT_NEAR(outcome.state.proxy.x, c.proxy.x, 1e-12);
         EXPECT_NEAR(outcome.state.proxy.y, c.proxy.y, 1e-12);
         EXPECT_NEAR(outcome.state.proxy.z, c.proxy.z, 1e-6);
-        EXPECT_NEAR(outcome.force, c.force, 1e-6);
-        EXPECT_LE(outcome.force, kMaxForce);
+        EXPECT_NEAR(outcome.force.x, c.force.x, 1e-6);
+        EXPECT_NEAR(outcome.force.y, c.force.y, 1e-6);
+        EXPECT_NEAR(outcome.force.z, c.force.z, 1e-6);
+        EXPECT_LE(length(outcome.force), kMaxForce + 1e-12);
     }
 }
 
