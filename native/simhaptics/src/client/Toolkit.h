@@ -37,6 +37,7 @@ public:
 
     HHD initDevice(HDstring deviceName);
     HDErrorInfo getError();
+    void failOpen() { fail(HD_DEVICE_CONFIG_ERROR); } // an open that was cut short
 
     HHLRC createContext(HHD device);
     void makeCurrent(HHLRC context);

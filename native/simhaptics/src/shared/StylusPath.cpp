@@ -96,12 +96,21 @@ StylusPath StylusPath::builtIn() {
 }
 
 Vec3 StylusPath::positionAt(double time) const {
+    std::size_t cursor = 0;
+    return positionAt(time, &cursor);
+}
+
+Vec3 StylusPath::positionAt(double time, std::size_t *cursor) const {
     if (period > 0) time = std::fmod(time, period);
     if (time <= points.front().time) return points.front().position;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        if (time <= points[i].time) return between(points[i - 1], points[i], time);
-    }
-    return points.back().position;
+    // The first point at or after `time`: from the cursor on while time goes forward,
+    // from the start after it went back (a repeat).
+    std::size_t i = *cursor;
+    if (i < 1 || i >= points.size() || !(points[i - 1].time < time)) i = 1;
+    while (i < points.size() && points[i].time < time) ++i;
+    *cursor = i;
+    if (i == points.size()) return points.back().position;
+    return between(points[i - 1], points[i], time);
 }
 
 } // namespace simhaptics
