@@ -61,9 +61,11 @@ public:
         Vec3 normal() const; // of unit length, towards the viewer (+z)
     };
 
-    // The front surface above view x, y, interpolated bilinearly between the centres of
-    // the covered pixels around it, so that heights and slopes change smoothly; false
-    // outside the shape's footprint (the covered pixels, each its whole square).
+    // The front surface above view x, y, interpolated between pixel centres: bicubic
+    // (Catmull-Rom: heights and slopes continuous) over the 4 x 4 centres around it, the
+    // ones just past the rim carried on from inside; bilinear over the covered ones of the
+    // 2 x 2 where even that fails (a corner). False outside the shape's footprint (the
+    // covered pixels, each its whole square).
     bool sampleAt(double x, double y, Sample *sample) const;
     bool heightAt(double x, double y, double *z) const; // sampleAt's z
 
@@ -84,6 +86,14 @@ public:
 private:
     void setExtent(const Extent &extent);
     float heightOf(long column, long row) const; // NaN where uncovered or off the grid
+    double filledHeightOf(long column, long row) const; // carried on just past the rim
+
+    struct Cell {
+        long i, j;     // the lower-left pixel centre of the four around the point
+        double fa, fb; // how far along from it, 0..1, in columns and rows
+    };
+    bool bicubic(const Cell &cell, double *z, double *dzdu, double *dzdv) const;
+    void bilinear(const Cell &cell, double *z, double *dzdu, double *dzdv) const;
 
     HLuint shapeId;
     std::uint64_t revisionNumber = 0;
