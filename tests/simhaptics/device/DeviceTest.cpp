@@ -65,6 +65,10 @@ void DeviceTest::TearDown() {
 
 bool DeviceTest::open(const Settings &settings) {
     useSettings(settings);
+    return openFromEnvironment();
+}
+
+bool DeviceTest::openFromEnvironment() {
     const HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
     if (hdGetError().errorCode != HD_SUCCESS) return false;
     hlMakeCurrent(hlCreateContext(device));

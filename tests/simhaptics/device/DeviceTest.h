@@ -34,6 +34,7 @@ protected:
     // context made current, one shape, the workspace mapped onto the view cube, and the
     // recording callbacks for touch, untouch and motion on any object.
     bool open(const Settings &settings);
+    bool openFromEnvironment(); // the same, with the settings given before, or none
 
     // One haptic frame that specifies `draw` (nothing when null) as shape `shape`, then
     // hlCheckEvents.

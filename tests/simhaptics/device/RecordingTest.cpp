@@ -1,0 +1,132 @@
+// The recording (PALPIX_SIM_RECORD): its header and one row per servo step, the same
+// file byte for byte from two processes that run the same frames under the frame clock
+// and end through exit, and a line of its own for steps lost when nobody drains it.
+#include "DeviceTest.h"
+#include "TestWindow.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace simhaptics::test {
+namespace {
+
+using ::testing::ExitedWithCode;
+
+constexpr int kFrameSteps = 10; // [1 ms steps] per frame
+constexpr int kFrames = 60;
+constexpr char kHeader[] = "time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,proxy_z,"
+                           "force_x,force_y,force_z,shape";
+
+// [ms, view units]: down onto the sphere and along it.
+constexpr char kPath[] = "0   0   0 0.9\n"
+                         "200 0   0 0.3\n"
+                         "500 0.3 0 0.3\n";
+
+std::vector<std::string> linesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct Row {
+    long long time;
+    double values[9]; // stylus, proxy [view units], force [N]
+    unsigned shape;
+};
+
+bool parseRow(const std::string &line, Row *row) {
+    char end = 0;
+    return std::sscanf(line.c_str(), "%lld,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%u%c", &row->time,
+                       &row->values[0], &row->values[1], &row->values[2], &row->values[3],
+                       &row->values[4], &row->values[5], &row->values[6], &row->values[7],
+                       &row->values[8], &row->shape, &end) == 11;
+}
+
+class RecordingTest : public DeviceTest {
+protected:
+    // In a child process: the frames with the recording in `record`, then exit.
+    void runAndExit(const std::string &record) {
+        Settings settings;
+        settings.frameClockSteps = kFrameSteps;
+        settings.pathFile = writeFile("record.path", kPath);
+        settings.recordFile = record;
+        if (!open(settings)) std::exit(EXIT_FAILURE);
+        for (int i = 0; i < kFrames; ++i) frame(drawSphere);
+        std::exit(EXIT_SUCCESS);
+    }
+};
+
+TEST_F(RecordingTest, TwoFrameClockRunsWriteTheSameRowForEveryStep) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each run a fresh process
+    const std::string first = pathInTemp("first.csv");
+    const std::string second = pathInTemp("second.csv");
+    EXPECT_EXIT(runAndExit(first), ExitedWithCode(EXIT_SUCCESS), "^$");
+    EXPECT_EXIT(runAndExit(second), ExitedWithCode(EXIT_SUCCESS), "^$");
+
+    const std::string text = readFile(first);
+    EXPECT_EQ(readFile(second), text) << "the two runs differ";
+    const std::vector<std::string> lines = linesOf(text);
+    ASSERT_EQ(lines.size(), 1u + kFrames * kFrameSteps) << "a header and a row a step";
+    EXPECT_EQ(lines[0], kHeader);
+    bool touched = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        Row row{};
+        ASSERT_TRUE(parseRow(lines[i], &row));
+        EXPECT_EQ(row.time, static_cast<long long>(i)) << "one row a 1 ms step, in order";
+        const double force = std::hypot(row.values[6], row.values[7], row.values[8]);
+        EXPECT_LE(force, 3.0 + 1e-6);
+        if (row.shape == 0) {
+            EXPECT_EQ(force, 0.0) << "free: no force";
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(row.values[3 + k], row.values[k]);
+        } else {
+            touched = true;
+            EXPECT_EQ(row.shape, 1u);
+            EXPECT_NEAR(std::hypot(row.values[3], row.values[4], row.values[5]), 0.5, 0.01)
+                << "the proxy on the sphere";
+        }
+    }
+    EXPECT_TRUE(touched);
+}
+
+TEST_F(RecordingTest, StepsThatFoundTheRingFullAreCountedOnALineOfTheirOwn) {
+    constexpr auto kStarved = std::chrono::milliseconds(2600); // the ring holds 2048 steps
+    Settings settings; // the real-time clock
+    settings.recordFile = pathInTemp("starved.csv");
+    ASSERT_TRUE(open(settings));
+    std::this_thread::sleep_for(kStarved); // no frame: nothing drains it
+    frame(drawSphere);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shutdown();
+
+    const std::vector<std::string> lines = linesOf(readFile(settings.recordFile));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0], kHeader);
+    long long expected = 1, lost = 0, lostLines = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        unsigned long long count = 0;
+        char rest[128] = "";
+        if (std::sscanf(lines[i].c_str(), "# %llu %127[^\n]", &count, rest) == 2) {
+            EXPECT_STREQ(rest, "steps lost here: the recording was not drained in time");
+            expected += static_cast<long long>(count);
+            lost += static_cast<long long>(count);
+            ++lostLines;
+            continue;
+        }
+        Row row{};
+        ASSERT_TRUE(parseRow(lines[i], &row));
+        EXPECT_EQ(row.time, expected) << "rows and lost steps add up";
+        expected = row.time + 1;
+    }
+    EXPECT_EQ(lostLines, 1);
+    EXPECT_GT(lost, 300); // 2600 ms starved, 2048 kept
+}
+
+} // namespace
+} // namespace simhaptics::test
