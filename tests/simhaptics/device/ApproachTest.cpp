@@ -18,12 +18,12 @@
 namespace simhaptics::test {
 namespace {
 
-constexpr int kFrameSteps = 25;       // [1 ms steps] a frame
-constexpr int kHoldFirst = 50;        // [ms] held at the start while surfaces come in
-constexpr double kSpeed = 0.001;      // [view units per ms] 60 mm/s at 60 mm a view unit
-constexpr double kFromOutside = 0.1;  // [view units] the start, before the surface
-constexpr double kOnInside = 0.03;    // [view units] how far past the surface it goes on
-constexpr double kRadius = 0.5;       // [view units] of the drawn sphere
+constexpr int kFrameSteps = 25;        // [1 ms steps] a frame
+constexpr int kHoldFirst = 50;         // [ms] held at the start while surfaces come in
+constexpr double kSpeed = 0.001;       // [view units per ms] 60 mm/s at 60 mm a view unit
+constexpr double kFromOutside = 0.1;   // [view units] the start, before the surface
+constexpr double kOnInside = 0.03;     // [view units] how far past the surface it goes on
+constexpr double kRadius = 0.5;        // [view units] of the drawn sphere
 constexpr double kMostNormalError = 5; // [degrees] the sphere's 64 facets, and a pixel
 
 int viewport = kWindowSize; // [px] a side, that the draw functions use
@@ -81,8 +81,8 @@ std::vector<Approach> approaches() {
             const Vec3 out{std::cos(azimuth), std::sin(azimuth), 0};
             const double t = tilt * M_PI / 180;
             Approach a;
-            a.name = "sphere, " + std::to_string(int(tilt)) + " deg, azimuth " +
-                     std::to_string(azimuth);
+            a.name =
+                "sphere, " + std::to_string(int(tilt)) + " deg, azimuth " + std::to_string(azimuth);
             a.sphere = true;
             a.at = Vec3{0.4 * out.x, 0.4 * out.y, std::sqrt(kRadius * kRadius - 0.16)};
             a.direction = unit(Vec3{-std::sin(t) * out.x, -std::sin(t) * out.y, -std::cos(t)});
@@ -93,9 +93,8 @@ std::vector<Approach> approaches() {
     for (int i = 0; i < 8; ++i) {
         const double azimuth = i * M_PI / 4 + 0.1;
         const Vec3 out{std::cos(azimuth), std::sin(azimuth), 0};
-        all.push_back(
-            {"sphere's flank, azimuth " + std::to_string(azimuth), true,
-             Vec3{flank * out.x, flank * out.y, 0.2}, Vec3{-out.x, -out.y, 0}});
+        all.push_back({"sphere's flank, azimuth " + std::to_string(azimuth), true,
+                       Vec3{flank * out.x, flank * out.y, 0.2}, Vec3{-out.x, -out.y, 0}});
     }
     // Onto the square, straight and slanted, well inside its edges.
     for (const double tilt : {0.0, 30.0, 60.0, 75.0})
@@ -103,8 +102,8 @@ std::vector<Approach> approaches() {
             const double t = tilt * M_PI / 180;
             all.push_back({"square, " + std::to_string(int(tilt)) + " deg", false,
                            Vec3{0.2 * std::cos(azimuth), 0.2 * std::sin(azimuth), 0},
-                           unit(Vec3{std::sin(t) * std::cos(azimuth), std::sin(t) * std::sin(azimuth),
-                                     -std::cos(t)})});
+                           unit(Vec3{std::sin(t) * std::cos(azimuth),
+                                     std::sin(t) * std::sin(azimuth), -std::cos(t)})});
         }
     return all;
 }
@@ -139,7 +138,8 @@ TEST_F(ApproachTest, EveryApproachTouchesOnTheTrueSurfaceAndPressesOnWithoutPass
             ASSERT_TRUE(openOn(straightPath(from, to)));
             const int pathFrames = static_cast<int>(
                 (kHoldFirst + (kFromOutside + kOnInside) / kSpeed) / kFrameSteps + 5);
-            for (int i = 0; i < pathFrames; ++i) frame(a.sphere ? sphereInViewport : squareInViewport);
+            for (int i = 0; i < pathFrames; ++i)
+                frame(a.sphere ? sphereInViewport : squareInViewport);
 
             int touches = 0, untouches = 0;
             for (const Delivered &d : delivered) {
@@ -193,8 +193,8 @@ RecordedForces readForces(const std::string &text) {
 }
 
 TEST_F(ApproachTest, TheForceChangesSmoothlyAlongAStrokeUnderTheSlope) {
-    constexpr double kUnder = 1.5 / 60;  // [view units] 1.5 mm under the surface
-    constexpr double kStep = 0.006 / 60; // [view units per ms] 6 mm/s
+    constexpr double kUnder = 1.5 / 60;   // [view units] 1.5 mm under the surface
+    constexpr double kStep = 0.006 / 60;  // [view units per ms] 6 mm/s
     constexpr double kMostChange = 0.005; // [N] between two steps, under the spring's own
                                           // k v dt of 0.0054 N
     // Down onto the sphere at 5 degrees, then 1.5 mm under it along a meridian to 50.

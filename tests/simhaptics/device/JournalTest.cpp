@@ -40,7 +40,14 @@ protected:
         settings.pathFile = writeFile("journal.path", kPath);
         settings.traceFile = journal;
         if (!open(settings)) std::exit(EXIT_FAILURE);
-        for (int i = 0; i < kFrames; ++i) frame(drawSphere);
+        for (int i = 0; i < kFrames; ++i) {
+            if (i == kFrames - 1) { // pressed on the sphere: the contact, as a client reads it
+                HLdouble value[3];
+                hlGetDoublev(HL_PROXY_POSITION, value);
+                hlGetDoublev(HL_DEVICE_FORCE, value);
+            }
+            frame(drawSphere);
+        }
         std::exit(EXIT_SUCCESS);
     }
 };
@@ -74,6 +81,13 @@ TEST_F(JournalTest, TwoFrameClockRunsWriteTheSameJournalOfEveryCall) {
     EXPECT_THAT(*(touch + 1),
                 StartsWith("hlGetDoublev HL_DEVICE_POSITION = 0.000000 0.000000 0.49"));
     EXPECT_EQ(lines.back(), "hlCheckEvents") << "the last frame's last call, kept through exit";
+    const auto proxy = std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.rfind("hlGetDoublev HL_PROXY_POSITION = ", 0) == 0;
+    });
+    ASSERT_NE(proxy, lines.end());
+    EXPECT_THAT(*(proxy + 1), StartsWith("hlGetDoublev HL_DEVICE_FORCE = "));
+    EXPECT_NE(*(proxy + 1), "hlGetDoublev HL_DEVICE_FORCE = 0.000000 0.000000 0.000000")
+        << "pressed: a force";
     EXPECT_THAT(text, Not(HasSubstr("0x")));
 }
 

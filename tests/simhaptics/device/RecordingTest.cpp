@@ -96,7 +96,7 @@ TEST_F(RecordingTest, TwoFrameClockRunsWriteTheSameRowForEveryStep) {
 
 TEST_F(RecordingTest, StepsThatFoundTheRingFullAreCountedOnALineOfTheirOwn) {
     constexpr auto kStarved = std::chrono::milliseconds(2600); // the ring holds 2048 steps
-    Settings settings; // the real-time clock
+    Settings settings;                                         // the real-time clock
     settings.recordFile = pathInTemp("starved.csv");
     ASSERT_TRUE(open(settings));
     std::this_thread::sleep_for(kStarved); // no frame: nothing drains it

@@ -9,9 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace simhaptics {
@@ -92,8 +92,8 @@ TEST(ContactSphereTest, TheForcePointsAlongTheTrueNormalAndPressesAsDeepAsTheSty
         for (double polar = 0; polar <= 64 * M_PI / 180; polar += 4 * M_PI / 180) {
             SCOPED_TRACE(::testing::Message() << grid << " px, " << polar * 180 / M_PI << " deg");
             // From 3 mm outside straight in along the normal to 1.5 mm below the surface.
-            const Stroke run = strokeThrough(surfaces, {onSphere(polar, 0.3, -3 / kScale),
-                                                     onSphere(polar, 0.3, kPressed)});
+            const Stroke run = strokeThrough(
+                surfaces, {onSphere(polar, 0.3, -3 / kScale), onSphere(polar, 0.3, kPressed)});
             const ContactOutcome &last = run.outcomes.back();
             ASSERT_TRUE(last.state.touching);
             const Vec3 normal = onSphere(polar, 0.3);
@@ -117,8 +117,7 @@ TEST(ContactSphereTest, TheForceChangesSmoothlyAlongAStrokeUnderTheSlope) {
         double largest = 0; // [N] change of the force between two steps
         for (std::size_t i = strokeStart; i < run.outcomes.size(); ++i) {
             ASSERT_TRUE(run.outcomes[i].state.touching) << "step " << i;
-            largest =
-                std::max(largest, distance(run.outcomes[i].force, run.outcomes[i - 1].force));
+            largest = std::max(largest, distance(run.outcomes[i].force, run.outcomes[i - 1].force));
         }
         RecordProperty("largest force change [N], " + std::to_string(grid) + " px",
                        std::to_string(largest));
@@ -136,7 +135,12 @@ TEST(ContactSphereTest, ClosedStylusLoopsReturnNoMoreWorkThanThePressingPutIn) {
         {"sideways into the flank at z 0.2 and out lower down",
          {{0.7, 0.1, 0.2}, {0.4, 0.1, 0.2}, {0.4, 0.1, 0.1}, {0.7, 0.1, 0.1}, {0.7, 0.1, 0.2}}},
         {"pressed on the top, dragged round a square and lifted",
-         {{0, 0, 0.6}, {0, 0, 0.47}, {0.2, 0, 0.42}, {0.2, 0.2, 0.38}, {0, 0.2, 0.42}, {0, 0, 0.47},
+         {{0, 0, 0.6},
+          {0, 0, 0.47},
+          {0.2, 0, 0.42},
+          {0.2, 0.2, 0.38},
+          {0, 0.2, 0.42},
+          {0, 0, 0.47},
           {0, 0, 0.6}}},
     };
     for (const int grid : kGrids) {

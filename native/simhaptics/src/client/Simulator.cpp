@@ -20,7 +20,8 @@ SIMHAPTICS_EXPORT void queueEvent(HLenum event, HLuint object, const HLdouble vi
 }
 
 SIMHAPTICS_EXPORT bool lastSurface(HLuint shape, SurfaceInfo *info) {
-    return guarded("lastSurface", false, [&] { return Toolkit::instance().lastSurface(shape, info); });
+    return guarded("lastSurface", false,
+                   [&] { return Toolkit::instance().lastSurface(shape, info); });
 }
 
 } // namespace simhaptics

@@ -11,7 +11,8 @@ using simhaptics::Toolkit;
 extern "C" {
 
 SIMHAPTICS_EXPORT HHLRC hlCreateContext(HHD device) {
-    return guarded("hlCreateContext", static_cast<HHLRC>(nullptr), [&] { return Toolkit::instance().createContext(device); });
+    return guarded("hlCreateContext", static_cast<HHLRC>(nullptr),
+                   [&] { return Toolkit::instance().createContext(device); });
 }
 
 SIMHAPTICS_EXPORT void hlMakeCurrent(HHLRC context) {
@@ -53,7 +54,9 @@ SIMHAPTICS_EXPORT void hlEndShape(void) {
 
 SIMHAPTICS_EXPORT void hlAddEventCallback(HLenum event, HLuint object, HLenum thread,
                                           HLeventProc callback, void *userdata) {
-    guarded("hlAddEventCallback", [&] { Toolkit::instance().addEventCallback(event, object, thread, callback, userdata); });
+    guarded("hlAddEventCallback", [&] {
+        Toolkit::instance().addEventCallback(event, object, thread, callback, userdata);
+    });
 }
 
 SIMHAPTICS_EXPORT void hlCheckEvents(void) {

@@ -18,7 +18,6 @@ DepthSurface::Extent extentOf(const std::vector<float> &heights) {
     return extent;
 }
 
-
 // Catmull-Rom weights of the four centres -1, 0, 1, 2 at t in 0..1, and their slopes.
 void catmullRom(double t, double w[4], double dw[4]) {
     const double t2 = t * t, t3 = t2 * t;

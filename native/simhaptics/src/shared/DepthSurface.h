@@ -85,7 +85,7 @@ public:
 
 private:
     void setExtent(const Extent &extent);
-    float heightOf(long column, long row) const; // NaN where uncovered or off the grid
+    float heightOf(long column, long row) const;        // NaN where uncovered or off the grid
     double filledHeightOf(long column, long row) const; // carried on just past the rim
 
     struct Cell {

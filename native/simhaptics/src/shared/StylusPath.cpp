@@ -56,8 +56,7 @@ bool parseNumber(std::string_view *rest, double *value) {
 
 bool parsePoint(std::string_view content, StylusPath::Point *point) {
     return parseNumber(&content, &point->time) && parseNumber(&content, &point->position.x) &&
-           parseNumber(&content, &point->position.y) &&
-           parseNumber(&content, &point->position.z) &&
+           parseNumber(&content, &point->position.y) && parseNumber(&content, &point->position.z) &&
            content.find_first_not_of(kBlanks) == std::string_view::npos;
 }
 
