@@ -43,6 +43,7 @@ protected:
     std::string pathInTemp(const std::string &name) const;
     std::string writeFile(const std::string &name, const std::string &text) const;
     static std::string readFile(const std::string &file);
+    static std::vector<std::string> linesOf(const std::string &text);
 
     HLuint shape = 0;
     int frames = 0;

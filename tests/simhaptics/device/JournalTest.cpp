@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
-#include <sstream>
 
 namespace simhaptics::test {
 namespace {
@@ -23,13 +22,6 @@ constexpr int kFrames = 60;
 constexpr char kPath[] = "0   0   0 0.9\n"
                          "200 0   0 0.3\n"
                          "500 0.3 0 0.3\n"; // then still: the last frames raise nothing
-
-std::vector<std::string> linesOf(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class JournalTest : public DeviceTest {
 protected:

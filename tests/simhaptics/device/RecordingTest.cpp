@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <thread>
 
 namespace simhaptics::test {
@@ -25,13 +24,6 @@ constexpr char kHeader[] = "time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,p
 constexpr char kPath[] = "0   0   0 0.9\n"
                          "200 0   0 0.3\n"
                          "500 0.3 0 0.3\n";
-
-std::vector<std::string> linesOf(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 struct Row {
     long long time;
