@@ -12,7 +12,7 @@ namespace {
 constexpr double kSamplesPerCell = 2;
 constexpr int kMostEntrySamples = 4096;
 // Halvings of a bracket, for the point where a move meets the surface or the footprint's
-// edge: the bracket ends below a nanometre of a metre-long move.
+// edge: 2^-40 of the move, a picometre of a metre.
 constexpr int kBisections = 40;
 // The slide: Gauss-Newton steps towards the nearest point, each shortened until the
 // distance to the stylus shrinks; it stops once a step is below kSettled. The proxy
@@ -23,8 +23,8 @@ constexpr double kSettled = 1e-9; // [view units]
 
 Vec3 onSurface(double x, double y, const DepthSurface::Sample &at) { return Vec3{x, y, at.z}; }
 
-// The point a fraction `lo` of the way from `inside` towards `outside` at which the
-// footprint ends, within a bisection's precision, and its sample.
+// Where the footprint ends on the way from `inside` (covered) to `outside`, within a
+// bisection's precision: that point of the surface, and its sample in `at`.
 Vec3 footprintEdge(const DepthSurface &surface, const Vec3 &inside, const Vec3 &outside,
                    DepthSurface::Sample *at) {
     double lo = 0, hi = 1;
