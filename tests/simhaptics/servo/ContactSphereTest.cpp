@@ -168,6 +168,7 @@ TEST(ContactSphereTest, ClosedStylusLoopsReturnNoMoreWorkThanThePressingPutIn) {
             RecordProperty("field's own work / pressing work, " + what,
                            ratio(fieldWork / pressing));
             EXPECT_LE(std::fabs(fieldWork), 1e-4 * pressing);
+            EXPECT_LE(fieldWork, 0.0) << "what the field does not return, it takes";
             EXPECT_LE(returned, sampledGain + 0.002 * pressing)
                 << "returned " << returned << " mJ of " << pressing << " mJ pressed";
         }

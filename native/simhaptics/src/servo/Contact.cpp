@@ -15,11 +15,16 @@ constexpr int kMostEntrySamples = 4096;
 // edge: 2^-40 of the move, a picometre of a metre.
 constexpr int kBisections = 40;
 // The slide: Gauss-Newton steps towards the nearest point, each shortened until the
-// distance to the stylus shrinks; it stops once a step is below kSettled. The proxy
-// starts at the last step's, so one or two steps usually do.
+// distance to the stylus shrinks by kLeastGain; it stops once a step is below kSettled.
+// The proxy starts at the last step's, so one or two steps usually do. A step that gains
+// less than kLeastGain is not taken: on a stationary point that is no minimum (the top
+// of a sphere with the stylus pressed through past its centre) the depth buffer's
+// quantisation would otherwise drift the proxy off in any direction; the stylus's own
+// moves then decide where it slides.
 constexpr int kMostSlideSteps = 12;
 constexpr int kMostShortenings = 12;
-constexpr double kSettled = 1e-9; // [view units]
+constexpr double kSettled = 1e-9;   // [view units]
+constexpr double kLeastGain = 1e-12; // [view units]
 
 Vec3 onSurface(double x, double y, const DepthSurface::Sample &at) { return Vec3{x, y, at.z}; }
 
@@ -159,13 +164,13 @@ Vec3 slideTowards(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &st
                         : footprintEdge(surface, here, target, &there);
         // Shortened until nearer the stylus: over a crease the full step overshoots.
         double nextGap = distance(next, stylus);
-        for (int i = 0; i < kMostShortenings && nextGap > gap; ++i) {
+        for (int i = 0; i < kMostShortenings && nextGap > gap - kLeastGain; ++i) {
             const Vec3 half = lerp(here, next, 0.5);
             if (!surface.sampleAt(half.x, half.y, &there)) break;
             next = onSurface(half.x, half.y, there);
             nextGap = distance(next, stylus);
         }
-        if (nextGap > gap) break;
+        if (nextGap > gap - kLeastGain) break;
         const double moved = std::hypot(next.x - here.x, next.y - here.y);
         here = next;
         at = there;
