@@ -112,6 +112,18 @@ std::string DeviceTest::readFile(const std::string &file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string DeviceTest::sameFileFromTwoRuns(const std::string &name,
+                                            const std::function<void(const std::string &)> &child) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each run a fresh process
+    const std::string first = pathInTemp("first-" + name);
+    const std::string second = pathInTemp("second-" + name);
+    EXPECT_EXIT(child(first), ::testing::ExitedWithCode(EXIT_SUCCESS), "^$");
+    EXPECT_EXIT(child(second), ::testing::ExitedWithCode(EXIT_SUCCESS), "^$");
+    const std::string text = readFile(first);
+    EXPECT_EQ(readFile(second), text) << "the two runs differ";
+    return text;
+}
+
 std::vector<std::string> DeviceTest::linesOf(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,11 @@ protected:
     std::string writeFile(const std::string &name, const std::string &text) const;
     static std::string readFile(const std::string &file);
     static std::vector<std::string> linesOf(const std::string &text);
+
+    // What `child` writes into the file it is given, run twice, each time in a fresh
+    // process that must end through exit with success; a failure when the two differ.
+    std::string sameFileFromTwoRuns(const std::string &name,
+                                    const std::function<void(const std::string &)> &child);
 
     HLuint shape = 0;
     int frames = 0;

@@ -10,7 +10,6 @@
 namespace simhaptics::test {
 namespace {
 
-using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -45,14 +44,8 @@ protected:
 };
 
 TEST_F(JournalTest, TwoFrameClockRunsWriteTheSameJournalOfEveryCall) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each run a fresh process
-    const std::string first = pathInTemp("first.journal");
-    const std::string second = pathInTemp("second.journal");
-    EXPECT_EXIT(runAndExit(first), ExitedWithCode(EXIT_SUCCESS), "^$");
-    EXPECT_EXIT(runAndExit(second), ExitedWithCode(EXIT_SUCCESS), "^$");
-
-    const std::string text = readFile(first);
-    EXPECT_EQ(readFile(second), text) << "the two runs differ";
+    const std::string text =
+        sameFileFromTwoRuns("journal", [this](const std::string &file) { runAndExit(file); });
     const std::vector<std::string> lines = linesOf(text);
     ASSERT_GT(lines.size(), 20u);
     const std::vector<std::string> start(lines.begin(), lines.begin() + 20);

@@ -23,7 +23,7 @@ constexpr int kBisections = 40;
 // moves then decide where it slides.
 constexpr int kMostSlideSteps = 12;
 constexpr int kMostShortenings = 12;
-constexpr double kSettled = 1e-9;   // [view units]
+constexpr double kSettled = 1e-9;    // [view units]
 constexpr double kLeastGain = 1e-12; // [view units]
 
 Vec3 onSurface(double x, double y, const DepthSurface::Sample &at) { return Vec3{x, y, at.z}; }
