@@ -79,13 +79,21 @@ TEST_F(RecordingTest, TwoFrameClockRunsWriteTheSameRowForEveryStep) {
 }
 
 TEST_F(RecordingTest, StepsThatFoundTheRingFullAreCountedOnALineOfTheirOwn) {
-    constexpr auto kStarved = std::chrono::milliseconds(2600); // the ring holds 2048 steps
-    Settings settings;                                         // the real-time clock
+    // The stylus's x tells how many steps the servo thread has run: 1 view unit in 10 s.
+    constexpr double kStepsPerUnit = 10000;
+    constexpr long kStarvedSteps = 3000; // the ring holds 2048
+    constexpr auto kHangGuard = std::chrono::seconds(30);
+    Settings settings; // the real-time clock
+    settings.pathFile = writeFile("clock.path", "0 0 0 0.9\n10000 1 0 0.9\n");
     settings.recordFile = pathInTemp("starved.csv");
     ASSERT_TRUE(open(settings));
-    std::this_thread::sleep_for(kStarved); // no frame: nothing drains it
+    const auto start = std::chrono::steady_clock::now();
+    for (HLdouble stylus[3] = {0, 0, 0}; stylus[0] * kStepsPerUnit < kStarvedSteps;) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, kHangGuard);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // no frame: no drain
+        hlGetDoublev(HL_DEVICE_POSITION, stylus);
+    }
     frame(drawSphere);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     shutdown();
 
     const std::vector<std::string> lines = linesOf(readFile(settings.recordFile));
@@ -109,7 +117,7 @@ TEST_F(RecordingTest, StepsThatFoundTheRingFullAreCountedOnALineOfTheirOwn) {
         expected = row.time + 1;
     }
     EXPECT_EQ(lostLines, 1);
-    EXPECT_GT(lost, 0); // some 550: 2600 ms starved, 2048 kept, less on a stalled machine
+    EXPECT_GE(lost, kStarvedSteps - 2048);
 }
 
 } // namespace
