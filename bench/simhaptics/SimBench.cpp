@@ -41,10 +41,15 @@ constexpr double kServoPeriod = 1000.0; // [us] the real-time clock's budget for
 constexpr int kExitRuns = 15;           // per kind of child
 constexpr auto kServoRunning = std::chrono::milliseconds(20); // before the child exits
 
-// Pressed into the sphere and moving slowly across it: every step decides a contact.
-constexpr char kPressedStroke[] = "0 -0.3 0 0.9\n"
-                                  "10 -0.3 0 -0.1\n"
-                                  "100000000 0.3 0.1 -0.1\n";
+// Pressed 1.5 mm (0.025 view units) into the shape and moving slowly along it: every
+// step slides the proxy over the surface. On the sphere, on its flank at 45 degrees.
+constexpr char kSphereStroke[] = "0 0.3890 0 0.3890\n"
+                                 "10 0.3359 0 0.3359\n"
+                                 "100000000 0.3359 0.2 0.3359\n";
+constexpr char kSquareStroke[] = "0 -0.2 0 0.1\n"
+                                 "10 -0.2 0 -0.025\n"
+                                 "100000000 0.2 0.1 -0.025\n";
+const char *pressedStroke = nullptr;
 
 HLuint shapeId = 0;
 void (*drawShape)() = nullptr;
@@ -110,7 +115,7 @@ struct PressedServo {
     PressedServo() {
         simhaptics::StylusPath path;
         std::string error;
-        if (!simhaptics::StylusPath::parse(kPressedStroke, "bench", &path, &error)) std::abort();
+        if (!simhaptics::StylusPath::parse(pressedStroke, "bench", &path, &error)) std::abort();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawShape();
         auto surfaces = std::make_shared<simhaptics::SurfaceSet>();
@@ -126,8 +131,9 @@ struct PressedServo {
     }
 };
 
-void benchShape(const char *name, void (*draw)()) {
+void benchShape(const char *name, void (*draw)(), const char *stroke) {
     drawShape = draw;
+    pressedStroke = stroke;
     PressedServo servo;
     Timing alone, readBack, frame, step;
     for (int b = 0; b < kBatches; ++b) {
@@ -136,7 +142,7 @@ void benchShape(const char *name, void (*draw)()) {
         frame.batch(drawAsHapticFrame, kFramesPerBatch);
         step.batch([&] { servo.step(); }, kStepsPerBatch);
     }
-    if (!(servo.servoStep->force() > 0)) {
+    if (!(simhaptics::length(servo.servoStep->device().force) > 0)) {
         std::fprintf(stderr, "simhaptics bench: the servo step is not in contact with the %s\n",
                      name);
         std::exit(EXIT_FAILURE);
@@ -208,8 +214,8 @@ int main() {
     palpix::test::useLibraryView(kSize);
     openDevice();
     std::printf("at %d x %d, each beside drawing the shape alone:\n", kSize, kSize);
-    benchShape("sphere", palpix::test::drawSphere);
-    benchShape("square", palpix::test::drawSquare);
+    benchShape("sphere", palpix::test::drawSphere, kSphereStroke);
+    benchShape("square", palpix::test::drawSquare, kSquareStroke);
     simhaptics::shutdown();
     return EXIT_SUCCESS;
 }

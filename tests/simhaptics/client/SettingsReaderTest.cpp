@@ -12,33 +12,33 @@ constexpr char kClockError[] = ": expected \"realtime\" or \"frame:MS\" with MS 
 
 TEST(SettingsReaderTest, ReadsEachSettingAndNamesAValueNotUnderstood) {
     const struct {
-        const char *device, *clock, *path, *trace;
+        const char *device, *clock, *path, *trace, *record;
         bool read;
         bool absent;
         int frameSteps;
         std::string error;
     } cases[] = {
-        {nullptr, nullptr, nullptr, nullptr, true, false, 0, ""},
-        {"", "", "", "", true, false, 0, ""},
-        {"absent", nullptr, nullptr, nullptr, true, true, 0, ""},
-        {"present", "realtime", nullptr, nullptr, true, false, 0, ""},
-        {nullptr, "frame:1", "p.txt", "j.txt", true, false, 1, ""},
-        {nullptr, "frame:60000", nullptr, nullptr, true, false, 60000, ""},
-        {"gone", nullptr, nullptr, nullptr, false, false, 0,
+        {nullptr, nullptr, nullptr, nullptr, nullptr, true, false, 0, ""},
+        {"", "", "", "", "", true, false, 0, ""},
+        {"absent", nullptr, nullptr, nullptr, nullptr, true, true, 0, ""},
+        {"present", "realtime", nullptr, nullptr, nullptr, true, false, 0, ""},
+        {nullptr, "frame:1", "p.txt", "j.txt", "r.csv", true, false, 1, ""},
+        {nullptr, "frame:60000", nullptr, nullptr, nullptr, true, false, 60000, ""},
+        {"gone", nullptr, nullptr, nullptr, nullptr, false, false, 0,
          "palpix-sim: PALPIX_SIM_DEVICE=gone: expected \"absent\" or \"present\""},
-        {nullptr, "frame:0", nullptr, nullptr, false, false, 0,
+        {nullptr, "frame:0", nullptr, nullptr, nullptr, false, false, 0,
          std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:0") + kClockError},
-        {nullptr, "frame:60001", nullptr, nullptr, false, false, 0,
+        {nullptr, "frame:60001", nullptr, nullptr, nullptr, false, false, 0,
          std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:60001") + kClockError},
-        {nullptr, "frame:-4", nullptr, nullptr, false, false, 0,
+        {nullptr, "frame:-4", nullptr, nullptr, nullptr, false, false, 0,
          std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:-4") + kClockError},
-        {nullptr, "frame:4ms", nullptr, nullptr, false, false, 0,
+        {nullptr, "frame:4ms", nullptr, nullptr, nullptr, false, false, 0,
          std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:4ms") + kClockError},
-        {nullptr, "frame:", nullptr, nullptr, false, false, 0,
+        {nullptr, "frame:", nullptr, nullptr, nullptr, false, false, 0,
          std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:") + kClockError},
-        {nullptr, "Frame:4", nullptr, nullptr, false, false, 0,
+        {nullptr, "Frame:4", nullptr, nullptr, nullptr, false, false, 0,
          std::string("palpix-sim: PALPIX_SIM_CLOCK=Frame:4") + kClockError},
-        {nullptr, "frame:99999999999999999999", nullptr, nullptr, false, false, 0,
+        {nullptr, "frame:99999999999999999999", nullptr, nullptr, nullptr, false, false, 0,
          std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:99999999999999999999") + kClockError},
     };
     for (const auto &c : cases) {
@@ -46,13 +46,15 @@ TEST(SettingsReaderTest, ReadsEachSettingAndNamesAValueNotUnderstood) {
                                           << ", clock " << (c.clock ? c.clock : "(unset)"));
         Settings settings;
         std::string error;
-        ASSERT_EQ(readSettings(c.device, c.clock, c.path, c.trace, &settings, &error), c.read);
+        ASSERT_EQ(readSettings(c.device, c.clock, c.path, c.trace, c.record, &settings, &error),
+                  c.read);
         EXPECT_EQ(error, c.error);
         if (!c.read) continue;
         EXPECT_EQ(settings.deviceAbsent, c.absent);
         EXPECT_EQ(settings.frameClockSteps, c.frameSteps);
         EXPECT_EQ(settings.pathFile, c.path ? c.path : "");
         EXPECT_EQ(settings.traceFile, c.trace ? c.trace : "");
+        EXPECT_EQ(settings.recordFile, c.record ? c.record : "");
     }
 }
 

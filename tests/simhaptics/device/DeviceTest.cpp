@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <unistd.h>
 
 namespace simhaptics::test {
@@ -65,6 +66,10 @@ void DeviceTest::TearDown() {
 
 bool DeviceTest::open(const Settings &settings) {
     useSettings(settings);
+    return openFromEnvironment();
+}
+
+bool DeviceTest::openFromEnvironment() {
     const HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
     if (hdGetError().errorCode != HD_SUCCESS) return false;
     hlMakeCurrent(hlCreateContext(device));
@@ -105,6 +110,25 @@ std::string DeviceTest::writeFile(const std::string &name, const std::string &te
 std::string DeviceTest::readFile(const std::string &file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string DeviceTest::sameFileFromTwoRuns(const std::string &name,
+                                            const std::function<void(const std::string &)> &child) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each run a fresh process
+    const std::string first = pathInTemp("first-" + name);
+    const std::string second = pathInTemp("second-" + name);
+    EXPECT_EXIT(child(first), ::testing::ExitedWithCode(EXIT_SUCCESS), "^$");
+    EXPECT_EXIT(child(second), ::testing::ExitedWithCode(EXIT_SUCCESS), "^$");
+    const std::string text = readFile(first);
+    EXPECT_EQ(readFile(second), text) << "the two runs differ";
+    return text;
+}
+
+std::vector<std::string> DeviceTest::linesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 } // namespace simhaptics::test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,7 @@ protected:
     // context made current, one shape, the workspace mapped onto the view cube, and the
     // recording callbacks for touch, untouch and motion on any object.
     bool open(const Settings &settings);
+    bool openFromEnvironment(); // the same, with the settings given before, or none
 
     // One haptic frame that specifies `draw` (nothing when null) as shape `shape`, then
     // hlCheckEvents.
@@ -42,6 +44,12 @@ protected:
     std::string pathInTemp(const std::string &name) const;
     std::string writeFile(const std::string &name, const std::string &text) const;
     static std::string readFile(const std::string &file);
+    static std::vector<std::string> linesOf(const std::string &text);
+
+    // What `child` writes into the file it is given, run twice, each time in a fresh
+    // process that must end through exit with success; a failure when the two differ.
+    std::string sameFileFromTwoRuns(const std::string &name,
+                                    const std::function<void(const std::string &)> &child);
 
     HLuint shape = 0;
     int frames = 0;

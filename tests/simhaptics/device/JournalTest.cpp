@@ -6,12 +6,10 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
-#include <sstream>
 
 namespace simhaptics::test {
 namespace {
 
-using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -24,13 +22,6 @@ constexpr char kPath[] = "0   0   0 0.9\n"
                          "200 0   0 0.3\n"
                          "500 0.3 0 0.3\n"; // then still: the last frames raise nothing
 
-std::vector<std::string> linesOf(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 class JournalTest : public DeviceTest {
 protected:
     // In a child process: the frames with the journal in `journal`, then exit.
@@ -40,20 +31,21 @@ protected:
         settings.pathFile = writeFile("journal.path", kPath);
         settings.traceFile = journal;
         if (!open(settings)) std::exit(EXIT_FAILURE);
-        for (int i = 0; i < kFrames; ++i) frame(drawSphere);
+        for (int i = 0; i < kFrames; ++i) {
+            if (i == kFrames - 1) { // pressed on the sphere: the contact, as a client reads it
+                HLdouble value[3];
+                hlGetDoublev(HL_PROXY_POSITION, value);
+                hlGetDoublev(HL_DEVICE_FORCE, value);
+            }
+            frame(drawSphere);
+        }
         std::exit(EXIT_SUCCESS);
     }
 };
 
 TEST_F(JournalTest, TwoFrameClockRunsWriteTheSameJournalOfEveryCall) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each run a fresh process
-    const std::string first = pathInTemp("first.journal");
-    const std::string second = pathInTemp("second.journal");
-    EXPECT_EXIT(runAndExit(first), ExitedWithCode(EXIT_SUCCESS), "^$");
-    EXPECT_EXIT(runAndExit(second), ExitedWithCode(EXIT_SUCCESS), "^$");
-
-    const std::string text = readFile(first);
-    EXPECT_EQ(readFile(second), text) << "the two runs differ";
+    const std::string text =
+        sameFileFromTwoRuns("journal", [this](const std::string &file) { runAndExit(file); });
     const std::vector<std::string> lines = linesOf(text);
     ASSERT_GT(lines.size(), 20u);
     const std::vector<std::string> start(lines.begin(), lines.begin() + 20);
@@ -74,6 +66,13 @@ TEST_F(JournalTest, TwoFrameClockRunsWriteTheSameJournalOfEveryCall) {
     EXPECT_THAT(*(touch + 1),
                 StartsWith("hlGetDoublev HL_DEVICE_POSITION = 0.000000 0.000000 0.49"));
     EXPECT_EQ(lines.back(), "hlCheckEvents") << "the last frame's last call, kept through exit";
+    const auto proxy = std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.rfind("hlGetDoublev HL_PROXY_POSITION = ", 0) == 0;
+    });
+    ASSERT_NE(proxy, lines.end());
+    EXPECT_THAT(*(proxy + 1), StartsWith("hlGetDoublev HL_DEVICE_FORCE = "));
+    EXPECT_NE(*(proxy + 1), "hlGetDoublev HL_DEVICE_FORCE = 0.000000 0.000000 0.000000")
+        << "pressed: a force";
     EXPECT_THAT(text, Not(HasSubstr("0x")));
 }
 

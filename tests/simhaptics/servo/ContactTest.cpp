@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -39,8 +40,42 @@ DepthSurface plateau(HLuint shape, double xFrom, double xTo, double z) {
     return surface;
 }
 
+// One shape with a step in its surface, over x, y in -0.5..0.5: z = 0 up to x = -0.25,
+// a ramp of slope 0.5 up to 0.25 at x = 0.25, level after it. Its pixel centres lie on
+// one plane from x = -0.25 to 0.25, so that the surface is that plane for |x| < 0.15.
+constexpr HLuint kStepped = 3;
+constexpr double kRampSlope = 0.5;
+DepthSurface stepped() {
+    std::vector<float> heights(kGrid * kGrid);
+    for (int row = 0; row < kGrid; ++row)
+        for (int column = 0; column < kGrid; ++column) {
+            const double x = (column + 0.5) * 2.0 / kGrid - 1.0;
+            const double y = (row + 0.5) * 2.0 / kGrid - 1.0;
+            double z = std::numeric_limits<double>::quiet_NaN();
+            if (std::fabs(y) < 0.5 && std::fabs(x) < 0.5)
+                z = std::clamp(kRampSlope * (x + 0.25), kLowZ, kHighZ);
+            heights[row * kGrid + column] = static_cast<float>(z);
+        }
+    DepthSurface::ViewToGrid grid;
+    grid.xx = grid.yy = kGrid / 2.0;
+    grid.x0 = grid.y0 = kGrid / 2.0;
+    DepthSurface surface(kStepped, kGrid, kGrid, grid, std::move(heights));
+    surface.setRevision(kRevision);
+    return surface;
+}
+
+// The point of the ramp nearest a stylus pushed into it at (0.1, 0, 0.1), and the ramp's
+// outward normal.
+const Vec3 kIntoRamp{0.1, 0, 0.1};
+const Vec3 kRampFoot = [] {
+    const Vec3 base{-0.25, 0, 0}, along{1, 0, kRampSlope};
+    return base + (dot(kIntoRamp - base, along) / dot(along, along)) * along;
+}();
+const Vec3 kRampNormal = (1.0 / std::hypot(kRampSlope, 1.0)) * Vec3{-kRampSlope, 0, 1};
+
 const SurfaceSet kLowOnly = {plateau(kLow, -0.5, 0.5, kLowZ)};
 const SurfaceSet kBoth = {plateau(kLow, -0.5, 0.5, kLowZ), plateau(kHigh, 0.0, 0.5, kHighZ)};
+const SurfaceSet kStep = {stepped()};
 
 ContactState freeAt(const Vec3 &proxy) {
     ContactState state;
@@ -71,7 +106,7 @@ struct Case {
     ContactChange change;
     HLuint touchedAfter; // 0: not touching afterwards
     Vec3 proxy;
-    double force; // [N]
+    Vec3 force; // [N]
 };
 
 TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
@@ -84,7 +119,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          0,
          {0, 0, 0.1},
-         0},
+         {0, 0, 0}},
         {"crossing from above inside the footprint: touch",
          kLowOnly,
          freeAt({0, 0, 0.01}),
@@ -92,7 +127,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kLow,
          {0.1, 0.2, kLowZ},
-         pressed},
+         {0, 0, pressed}},
         {"from exactly on the surface down: touch",
          kLowOnly,
          freeAt({0, 0, 0}),
@@ -100,7 +135,34 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kLow,
          {0, 0, kLowZ},
-         pressed},
+         {0, 0, pressed}},
+        {"slanted through the surface: touch, the proxy straight above the stylus",
+         kLowOnly,
+         freeAt({0, 0, 0.05}),
+         {0.1, 0.1, -0.02},
+         ContactChange::Touch,
+         kLow,
+         {0.1, 0.1, kLowZ},
+         {0, 0, 2 * pressed}},
+        {"sideways into the step's ramp: touch, held on it, pushed along its normal", kStep,
+         freeAt({-0.3, 0, 0.1}), kIntoRamp, ContactChange::Touch, kStepped, kRampFoot,
+         kMaxForce * kRampNormal},
+        {"through the step and out beyond it in one move: touch, held on the rim",
+         kStep,
+         freeAt({-0.3, 0, 0.1}),
+         {0.7, 0, 0.1},
+         ContactChange::Touch,
+         kStepped,
+         {0.5, 0, kHighZ},
+         kMaxForce * (1.0 / std::hypot(0.2, 0.15)) * Vec3{-0.2, 0, 0.15}},
+        {"held on the rim, the stylus beside and below it: comes free",
+         kStep,
+         touching(kStepped, {0.5, 0, kHighZ}),
+         {0.7, 0, 0.1},
+         ContactChange::Untouch,
+         0,
+         {0.7, 0, 0.1},
+         {0, 0, 0}},
         {"crossing outside the footprint: nothing",
          kLowOnly,
          freeAt({0.7, 0, 0.1}),
@@ -108,7 +170,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          0,
          {0.7, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"coming in from the side below the surface: nothing",
          kLowOnly,
          freeAt({0.6, 0, -0.1}),
@@ -116,7 +178,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          0,
          {0.4, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"touching and still below: stays, proxy follows",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -124,7 +186,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          kLow,
          {0.3, -0.2, kLowZ},
-         pressed},
+         {0, 0, pressed}},
         {"touching exactly on the surface: stays",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -132,7 +194,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          kLow,
          {0, 0, kLowZ},
-         0},
+         {0, 0, 0}},
         {"deep below: the force is clamped",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -140,7 +202,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::None,
          kLow,
          {0, 0, kLowZ},
-         kMaxForce},
+         {0, 0, kMaxForce}},
         {"rising above: untouch",
          kLowOnly,
          touching(kLow, {0, 0, 0}),
@@ -148,7 +210,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0, 0, 0.01},
-         0},
+         {0, 0, 0}},
         {"leaving the footprint below it: untouch",
          kLowOnly,
          touching(kLow, {0.45, 0, 0}),
@@ -156,7 +218,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0.55, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"the shape changed under it: untouch",
          changedLow(),
          touching(kLow, {0, 0, 0}),
@@ -164,7 +226,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"the shape vanished: untouch",
          SurfaceSet{},
          touching(kLow, {0, 0, 0}),
@@ -172,7 +234,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {0, 0, -0.1},
-         0},
+         {0, 0, 0}},
         {"through two surfaces at once: the front one",
          kBoth,
          freeAt({0.25, 0, 0.5}),
@@ -180,7 +242,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kHigh,
          {0.25, 0, kHighZ},
-         kMaxForce},
+         {0, 0, kMaxForce}},
         {"through the back one only: the back one",
          kBoth,
          freeAt({0.25, 0, 0.1}),
@@ -188,7 +250,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Touch,
          kLow,
          {0.25, 0, kLowZ},
-         pressed},
+         {0, 0, pressed}},
         {"off the front one onto the back one, below both: untouch",
          kBoth,
          touching(kHigh, {0.05, 0, kHighZ}),
@@ -196,7 +258,7 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
          ContactChange::Untouch,
          0,
          {-0.05, 0, -0.01},
-         0},
+         {0, 0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,11 +275,13 @@ TEST(ContactTest, DecidesTouchStayAndLeaveAndHoldsTheProxyOnTheSurface) {
         if (c.change == ContactChange::Untouch) {
             EXPECT_EQ(outcome.changedShape, c.previous.shape);
         }
-        EXPECT_NEAR(outcome.state.proxy.x, c.proxy.x, 1e-12);
-        EXPECT_NEAR(outcome.state.proxy.y, c.proxy.y, 1e-12);
+        EXPECT_NEAR(outcome.state.proxy.x, c.proxy.x, 1e-6); // heights are floats
+        EXPECT_NEAR(outcome.state.proxy.y, c.proxy.y, 1e-6);
         EXPECT_NEAR(outcome.state.proxy.z, c.proxy.z, 1e-6);
-        EXPECT_NEAR(outcome.force, c.force, 1e-6);
-        EXPECT_LE(outcome.force, kMaxForce);
+        EXPECT_NEAR(outcome.force.x, c.force.x, 1e-6);
+        EXPECT_NEAR(outcome.force.y, c.force.y, 1e-6);
+        EXPECT_NEAR(outcome.force.z, c.force.z, 1e-6);
+        EXPECT_LE(length(outcome.force), kMaxForce + 1e-12);
     }
 }
 

@@ -52,10 +52,10 @@ TEST(ExchangeTest, QueuesInOrderAndMergesOnlyRaisedMotionsNotYetTaken) {
         std::vector<double> taken;
         const auto take = [&] {
             exchange.takeEvents(&batch);
-            for (const HapticEvent &event : batch) taken.push_back(event.stylus.x);
+            for (const HapticEvent &event : batch) taken.push_back(event.device.stylus.x);
         };
         for (const Put &put : c.puts) {
-            const HapticEvent event{put.type, 0, Vec3{put.x, 0, 0}};
+            const HapticEvent event{put.type, 0, DeviceState{Vec3{put.x, 0, 0}, Vec3{}, Vec3{}}};
             if (put.source == Source::Raised) exchange.queueRaised(event);
             if (put.source == Source::Injected) exchange.queueInjected(event);
             if (put.source == Source::Take) take();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace simhaptics {
 namespace {
 
@@ -78,6 +80,28 @@ TEST(StylusPathTest, TheBuiltInStrokeTouchesBothShapesCrossesTheEdgeAndRepeats) 
     EXPECT_GT(rightmost, 0.5) << "strokes past the shape's edge";
     EXPECT_GT(highest, 0.5);
     EXPECT_LT(lowest, 0.0);
+}
+
+TEST(StylusPathTest, ACursorCarriedFromStepToStepFindsWhatAFreshSearchFinds) {
+    // Jumps (equal times), holds and a repeat, stepped through twice as the servo does.
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += std::to_string(i * 10) + " " + std::to_string(i % 7) + " 0 " +
+                std::to_string(i % 3) + "\n" + std::to_string(i * 10) + " " +
+                std::to_string(i % 5) + " 1 0\n";
+    StylusPath path;
+    std::string error;
+    ASSERT_TRUE(StylusPath::parse(text, "cursor.path", &path, &error)) << error;
+    const StylusPath repeating = StylusPath::builtIn();
+    for (const StylusPath *p : {static_cast<const StylusPath *>(&path), &repeating}) {
+        std::size_t cursor = 0;
+        for (double t = 0; t < 9000; t += 0.5) {
+            SCOPED_TRACE(::testing::Message() << "at " << t << " ms");
+            const Vec3 fresh = p->positionAt(t);
+            const Vec3 carried = p->positionAt(t, &cursor);
+            ASSERT_EQ(carried, fresh);
+        }
+    }
 }
 
 } // namespace

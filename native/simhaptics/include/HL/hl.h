@@ -40,7 +40,13 @@ typedef void (*HLeventProc)(HLenum event, HLuint object, HLenum thread, HLcache 
 #define HL_OBJECT_ANY ((HLuint)0)
 
 /* State queries */
-#define HL_DEVICE_POSITION ((HLenum)0x4401) /* x, y, z in view coordinates */
+#define HL_DEVICE_POSITION ((HLenum)0x4401) /* the stylus: x, y, z in view coordinates */
+#define HL_PROXY_POSITION                                                                          \
+    ((HLenum)0x4402) /* the proxy: x, y, z in view coordinates; on the                             \
+                        touched surface, else the stylus */
+#define HL_DEVICE_FORCE                                                                            \
+    ((HLenum)0x4403) /* the force the device applies: x, y, z [N],                                 \
+                        along the view axes */
 
 HHLRC hlCreateContext(HHD device);
 void hlMakeCurrent(HHLRC context);

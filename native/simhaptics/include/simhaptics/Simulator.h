@@ -14,6 +14,7 @@ struct Settings {
     bool deviceAbsent = false; // PALPIX_SIM_DEVICE=absent: hdInitDevice fails silently
     std::string pathFile;      // PALPIX_SIM_PATH: stylus path; empty for the built-in path
     std::string traceFile;     // PALPIX_SIM_TRACE: journal; empty for none
+    std::string recordFile;    // PALPIX_SIM_RECORD: a CSV line per servo step; empty for none
     int frameClockSteps = 0;   // PALPIX_SIM_CLOCK=frame:MS: 1 ms steps run per hlBeginFrame;
                                // 0 runs a real-time servo thread at 1 kHz
 };
@@ -27,8 +28,9 @@ void useSettings(const Settings &settings);
 void shutdown();
 
 // Queues an event as if the servo loop had raised it, merged with no other; it is
-// delivered by the next hlCheckEvents, and during its callbacks HL_DEVICE_POSITION reads
-// `viewPosition`. Works with or without an open device.
+// delivered by the next hlCheckEvents, and during its callbacks HL_DEVICE_POSITION and
+// HL_PROXY_POSITION read `viewPosition`, HL_DEVICE_FORCE none. Works with or without an open
+// device.
 void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
 
 // What the last hlEndShape of a shape captured.

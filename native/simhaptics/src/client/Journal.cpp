@@ -1,16 +1,16 @@
 #include "client/Journal.h"
 
+#include "client/NumberText.h"
+
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <utility>
 
 namespace simhaptics {
 
 namespace {
 
 constexpr int kGeneralDigits = 6; // of %g
-constexpr int kFixedDigits = 6;   // of %.6f
-constexpr char kNegativeZero[] = "-0.000000";
 
 struct Named {
     unsigned int value;
@@ -22,6 +22,7 @@ constexpr Named kEnumNames[] = {
     {HL_EVENT_TOUCH, "HL_EVENT_TOUCH"},       {HL_EVENT_UNTOUCH, "HL_EVENT_UNTOUCH"},
     {HL_EVENT_MOTION, "HL_EVENT_MOTION"},     {HL_CLIENT_THREAD, "HL_CLIENT_THREAD"},
     {HL_SERVO_THREAD, "HL_SERVO_THREAD"},     {HL_DEVICE_POSITION, "HL_DEVICE_POSITION"},
+    {HL_PROXY_POSITION, "HL_PROXY_POSITION"}, {HL_DEVICE_FORCE, "HL_DEVICE_FORCE"},
 };
 
 constexpr Named kErrorNames[] = {
@@ -67,14 +68,10 @@ JournalLine &JournalLine::number(double value) {
 }
 
 JournalLine &JournalLine::fixed(double value) {
-    char text[400]; // %.6f of the largest double
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kFixedDigits);
-    const std::size_t length = static_cast<std::size_t>(end.ptr - text);
-    const bool negativeZero =
-        length == sizeof kNegativeZero - 1 && std::memcmp(text, kNegativeZero, length) == 0;
+    char text[kFixedTextCapacity];
+    const std::size_t length = formatFixed(value, text);
     append(" ", 1);
-    append(text + (negativeZero ? 1 : 0), length - (negativeZero ? 1 : 0));
+    append(text, length);
     return *this;
 }
 
@@ -104,37 +101,13 @@ JournalLine &JournalLine::object(HLuint id) {
     return id == HL_OBJECT_ANY ? word("HL_OBJECT_ANY") : count(id);
 }
 
-Journal::Journal(Journal &&other) noexcept
-    : out(std::exchange(other.out, nullptr)), fileName(std::move(other.fileName)) {}
-
-Journal &Journal::operator=(Journal &&other) noexcept {
-    if (this != &other) {
-        close();
-        out = std::exchange(other.out, nullptr);
-        fileName = std::move(other.fileName);
-    }
-    return *this;
-}
-
-bool Journal::open(const std::string &file) {
-    close();
-    out = std::fopen(file.c_str(), "w");
-    if (out == nullptr) return false;
-    fileName = file;
-    return true;
-}
-
-void Journal::close() {
-    if (out != nullptr) std::fclose(out);
-    out = nullptr;
-    fileName.clear();
-}
-
 void Journal::write(const JournalLine &line) {
-    if (out == nullptr) return;
-    std::fputs(line.text(), out);
-    std::fputc('\n', out);
-    std::fflush(out);
+    if (!out.writing()) return;
+    char text[JournalLine::kCapacity];
+    const std::size_t length = line.size();
+    std::memcpy(text, line.text(), length);
+    text[length] = '\n';
+    out.write(text, length + 1);
 }
 
 } // namespace simhaptics

@@ -1,17 +1,18 @@
 // The journal (PALPIX_SIM_TRACE): one line per toolkit call, its name, its arguments
 // separated by single blanks, constants by name, numbers as %g, handles as small
 // counters, and ` = RESULT` at the end; plus `surface ...` and `event ...` lines.
-// Written and flushed line by line, so that a process ending through exit keeps all
+// Written line by line with no buffer of its own, so that a process ending through exit keeps all
 // of it, and free of addresses and wall-clock times, so that runs compare byte for byte.
 // Lines are built without the heap, since the client's event callbacks query the
 // device through journalled calls. Client thread only.
 #pragma once
 
+#include "client/OutputFile.h"
+
 #include <HD/hd.h>
 #include <HL/hl.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace simhaptics {
@@ -31,36 +32,30 @@ public:
     JournalLine &result() { return word("="); }
 
     const char *text() const { return buffer; }
+    std::size_t size() const { return used; }
+
+    static constexpr std::size_t kCapacity = 512; // with the terminating zero
 
 private:
     void append(const char *text, std::size_t length);
 
-    static constexpr std::size_t kCapacity = 512;
     char buffer[kCapacity];
     std::size_t used = 0;
 };
 
 class Journal {
 public:
-    Journal() = default;
-    ~Journal() { close(); }
-    // Moved, never copied: one owner closes the file.
-    Journal(Journal &&other) noexcept;
-    Journal &operator=(Journal &&other) noexcept;
-    Journal(const Journal &) = delete;
-    Journal &operator=(const Journal &) = delete;
-
     // Starts the journal in `file`, emptied first; false when it cannot be written.
-    bool open(const std::string &file);
-    void close();
-    const std::string &file() const { return fileName; }
+    bool open(const std::string &file) { return out.open(file, "journal"); }
+    void close() { out.close(); }
+    const std::string &file() const { return out.name(); }
 
-    // Writes the line and a line end, when the journal is open.
+    // Writes the line and a line end, when the journal is open. A write that fails
+    // gives one line on standard error and ends the journal.
     void write(const JournalLine &line);
 
 private:
-    std::FILE *out = nullptr;
-    std::string fileName;
+    OutputFile out;
 };
 
 } // namespace simhaptics

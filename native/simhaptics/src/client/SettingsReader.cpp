@@ -30,7 +30,7 @@ bool parseFrameClock(const char *value, int *steps) {
 } // namespace
 
 bool readSettings(const char *device, const char *clock, const char *path, const char *trace,
-                  Settings *settings, std::string *error) {
+                  const char *record, Settings *settings, std::string *error) {
     Settings read;
     if (isSet(device)) {
         if (std::strcmp(device, "absent") == 0) {
@@ -51,14 +51,15 @@ bool readSettings(const char *device, const char *clock, const char *path, const
     }
     if (isSet(path)) read.pathFile = path;
     if (isSet(trace)) read.traceFile = trace;
+    if (isSet(record)) read.recordFile = record;
     *settings = read;
     return true;
 }
 
 bool readSettingsFromEnvironment(Settings *settings, std::string *error) {
     return readSettings(std::getenv("PALPIX_SIM_DEVICE"), std::getenv("PALPIX_SIM_CLOCK"),
-                        std::getenv("PALPIX_SIM_PATH"), std::getenv("PALPIX_SIM_TRACE"), settings,
-                        error);
+                        std::getenv("PALPIX_SIM_PATH"), std::getenv("PALPIX_SIM_TRACE"),
+                        std::getenv("PALPIX_SIM_RECORD"), settings, error);
 }
 
 } // namespace simhaptics

@@ -1,5 +1,5 @@
 // The simulator's settings from the environment: PALPIX_SIM_DEVICE, PALPIX_SIM_CLOCK,
-// PALPIX_SIM_PATH and PALPIX_SIM_TRACE.
+// PALPIX_SIM_PATH, PALPIX_SIM_TRACE and PALPIX_SIM_RECORD.
 #pragma once
 
 #include <simhaptics/Simulator.h>
@@ -14,6 +14,6 @@ bool readSettingsFromEnvironment(Settings *settings, std::string *error);
 
 // The same for given values, nullptr standing for an unset variable.
 bool readSettings(const char *device, const char *clock, const char *path, const char *trace,
-                  Settings *settings, std::string *error);
+                  const char *record, Settings *settings, std::string *error);
 
 } // namespace simhaptics

@@ -1,5 +1,6 @@
 // The simulator's test-facing controls.
 #include "client/Export.h"
+#include "client/Guard.h"
 #include "client/Toolkit.h"
 
 #include <simhaptics/Simulator.h>
@@ -7,17 +8,20 @@
 namespace simhaptics {
 
 SIMHAPTICS_EXPORT void useSettings(const Settings &settings) {
-    Toolkit::instance().useSettings(settings);
+    guarded("useSettings", [&] { Toolkit::instance().useSettings(settings); });
 }
 
-SIMHAPTICS_EXPORT void shutdown() { Toolkit::instance().shutdown(); }
+SIMHAPTICS_EXPORT void shutdown() {
+    guarded("shutdown", [] { Toolkit::instance().shutdown(); });
+}
 
 SIMHAPTICS_EXPORT void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
-    Toolkit::instance().queueEvent(event, object, viewPosition);
+    guarded("queueEvent", [&] { Toolkit::instance().queueEvent(event, object, viewPosition); });
 }
 
 SIMHAPTICS_EXPORT bool lastSurface(HLuint shape, SurfaceInfo *info) {
-    return Toolkit::instance().lastSurface(shape, info);
+    return guarded("lastSurface", false,
+                   [&] { return Toolkit::instance().lastSurface(shape, info); });
 }
 
 } // namespace simhaptics

@@ -1,10 +1,12 @@
 #include "client/Toolkit.h"
 
 #include "client/PathFile.h"
+#include "client/Recording.h"
 #include "client/SettingsReader.h"
 #include "client/SurfaceCapture.h"
 #include "servo/PathStylus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,7 +14,10 @@ namespace simhaptics {
 
 namespace {
 
-void stopServoAtExit() { Toolkit::instance().stopServo(); }
+void stopWhenExiting() { Toolkit::instance().stopAtExit(); }
+
+// [steps] how long the servo thread can record before the client must write: 2 s.
+constexpr std::size_t kRecordRingSteps = 2048;
 
 void printLine(const std::string &line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -32,7 +37,7 @@ JournalLine &addContext(JournalLine &line, HHLRC context) {
 Toolkit &Toolkit::instance() {
     static Toolkit *const simulation = [] {
         auto *made = new Toolkit();
-        std::atexit(stopServoAtExit);
+        std::atexit(stopWhenExiting);
         return made;
     }();
     return *simulation;
@@ -95,11 +100,30 @@ bool Toolkit::startServo(const Settings &settings) {
         printLine(error);
         return false;
     }
+    StepRing *ring = nullptr;
+    if (!settings.recordFile.empty()) {
+        // Under the frame clock a frame's steps are written at its hlBeginFrame, so the
+        // ring holds them all; the servo thread has the ring's length to wait for a frame.
+        const std::size_t ringSteps = std::max<std::size_t>(
+            kRecordRingSteps, static_cast<std::size_t>(settings.frameClockSteps));
+        auto recording = std::make_unique<Recording>();
+        if (!recording->open(settings.recordFile, ringSteps)) {
+            printLine("palpix-sim: " + settings.recordFile + ": cannot be written");
+            return false;
+        }
+        state.recording = std::move(recording);
+        ring = &state.recording->ring();
+    }
     state.exchange->publishMapping(state.mapping);
     state.clock = std::make_unique<ServoClock>(
-        std::make_unique<ServoStep>(std::make_unique<PathStylus>(std::move(path)), *state.exchange),
+        std::make_unique<ServoStep>(std::make_unique<PathStylus>(std::move(path)), *state.exchange,
+                                    ring),
         settings.frameClockSteps);
     return true;
+}
+
+void Toolkit::drainRecording() {
+    if (state.recording) state.recording->drain();
 }
 
 void Toolkit::fail(HDerror code) { state.pendingErrors.push_back(code); }
@@ -172,6 +196,7 @@ void Toolkit::beginFrame() {
     state.journal.write(JournalLine("hlBeginFrame"));
     state.frameSurfaces.clear();
     if (state.clock) state.clock->frame();
+    drainRecording();
 }
 
 void Toolkit::endFrame() {
@@ -179,6 +204,7 @@ void Toolkit::endFrame() {
     state.lastFrame = std::make_shared<const SurfaceSet>(std::move(state.frameSurfaces));
     state.frameSurfaces = SurfaceSet();
     state.exchange->publishSurfaces(state.lastFrame);
+    drainRecording();
 }
 
 void Toolkit::beginShape(HLenum type, HLuint shape) {
@@ -243,39 +269,46 @@ void Toolkit::checkEvents() {
 }
 
 void Toolkit::getDoublev(HLenum pname, HLdouble *values) {
-    if (pname != HL_DEVICE_POSITION || values == nullptr) {
+    const DeviceState device =
+        state.currentEvent != nullptr ? state.currentEvent->device : state.exchange->device();
+    const Vec3 *value = pname == HL_DEVICE_POSITION  ? &device.stylus
+                        : pname == HL_PROXY_POSITION ? &device.proxy
+                        : pname == HL_DEVICE_FORCE   ? &device.force
+                                                     : nullptr;
+    if (value == nullptr || values == nullptr) {
         state.journal.write(JournalLine("hlGetDoublev").constant(pname));
         return;
     }
-    const Vec3 stylus =
-        state.currentEvent != nullptr ? state.currentEvent->stylus : state.exchange->stylus();
-    values[0] = stylus.x;
-    values[1] = stylus.y;
-    values[2] = stylus.z;
+    values[0] = value->x;
+    values[1] = value->y;
+    values[2] = value->z;
     state.journal.write(JournalLine("hlGetDoublev")
                             .constant(pname)
                             .result()
-                            .fixed(stylus.x)
-                            .fixed(stylus.y)
-                            .fixed(stylus.z));
+                            .fixed(value->x)
+                            .fixed(value->y)
+                            .fixed(value->z));
 }
 
 // --- test-facing ------------------------------------------------------------------
 
 void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
 
-void Toolkit::stopServo() {
+void Toolkit::stopAtExit() {
     if (state.clock) state.clock->stop();
+    if (state.recording) state.recording->finish();
 }
 
 void Toolkit::shutdown() {
     state.clock.reset(); // joins the servo thread before what it uses goes
+    if (state.recording) state.recording->finish();
     state = State();
 }
 
 void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
+    const Vec3 position{viewPosition[0], viewPosition[1], viewPosition[2]};
     state.exchange->queueInjected(
-        HapticEvent{event, object, Vec3{viewPosition[0], viewPosition[1], viewPosition[2]}});
+        HapticEvent{event, object, DeviceState{position, position, Vec3{}}});
 }
 
 bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {

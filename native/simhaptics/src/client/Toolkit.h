@@ -7,6 +7,7 @@
 
 #include "client/EventCallbacks.h"
 #include "client/Journal.h"
+#include "client/Recording.h"
 #include "servo/ServoClock.h"
 #include "shared/DepthSurface.h"
 #include "shared/Exchange.h"
@@ -36,6 +37,7 @@ public:
 
     HHD initDevice(HDstring deviceName);
     HDErrorInfo getError();
+    void failOpen() { fail(HD_DEVICE_CONFIG_ERROR); } // an open that was cut short
 
     HHLRC createContext(HHD device);
     void makeCurrent(HHLRC context);
@@ -58,8 +60,8 @@ public:
     void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
     bool lastSurface(HLuint shape, SurfaceInfo *info) const;
 
-    // Ends the servo thread; for the exit handler.
-    void stopServo();
+    // Ends the servo thread and writes out the recording; for the exit handler.
+    void stopAtExit();
 
 private:
     // Everything from the first call until shutdown, which resets it by assignment.
@@ -86,6 +88,7 @@ private:
         const HapticEvent *currentEvent = nullptr; // during a callback: whose position to report
         bool checking = false;                     // inside hlCheckEvents
 
+        std::unique_ptr<Recording> recording; // while recording; its ring outlives `clock`
         std::unique_ptr<Exchange> exchange = std::make_unique<Exchange>();
         std::unique_ptr<ServoClock> clock; // while the device is open; uses `exchange`
     };
@@ -97,6 +100,7 @@ private:
     bool startServo(const Settings &settings);
     void fail(HDerror code);
     void setMapping(const WorkspaceMapping &mapping);
+    void drainRecording();
     std::uint64_t revisionFor(const DepthSurface &captured);
 
     State state;

@@ -1,6 +1,7 @@
-// The contact decision of one servo step: whether the stylus touches a shape, where
-// the proxy (god-object) sits, and the spring force. A pure function of its inputs,
-// so that every case can be tabled.
+// The contact decision of one servo step: a constrained proxy (god-object) on the
+// shapes' front surfaces, and the spring that pulls the stylus towards it. A pure
+// function of the previous proxy, the stylus and the surfaces, so that every case can
+// be tabled; it allocates nothing.
 #pragma once
 
 #include "shared/DepthSurface.h"
@@ -26,7 +27,7 @@ struct ContactOutcome {
     ContactState state;
     ContactChange change = ContactChange::None;
     HLuint changedShape = 0; // the shape touched or left, when change is not None
-    double force = 0;        // [N] along +z, towards the viewer; never above the limit
+    Vec3 force;              // [N] on the stylus, towards the proxy; never longer than the limit
 };
 
 struct ContactModel {
@@ -35,14 +36,31 @@ struct ContactModel {
     double maxForce = 0;               // [N]
 };
 
-// The contact after the stylus has moved to `stylus` [view units]:
-// - not touching: a touch when the proxy was on the viewer's side (z at or above a
-//   surface) and the stylus is now below it, inside that shape's footprint; of several,
-//   the front-most; the proxy is then held on the surface straight above the stylus.
-// - touching: stays while the stylus is inside the footprint and not above the surface
-//   of an unchanged shape; an untouch when it rises above it or leaves the footprint, or
-//   the shape's surface changed or vanished. The proxy then follows the stylus.
+// The contact after the stylus has moved to `stylus` [view units]. A shape is felt
+// through its front surface only (what the depth buffer shows); behind it, and beside
+// its footprint below its rim, it is all inside, and not felt.
+// - not touching: a touch when the stylus's move from the previous proxy (where the
+//   stylus was) passes into a shape through its front surface, from any direction; of
+//   several, the one it meets first.
+// - touching: the proxy is the point of the touched surface nearest the stylus that it
+//   reaches from where it was by sliding over the surface. It comes free (an untouch)
+//   when the stylus is outside the shape and the straight way from the proxy to it does
+//   not pass into the shape; also when the shape's surface changed or vanished. A free
+//   proxy is the stylus.
+// The force is the spring from the stylus to the proxy, in three dimensions, clamped
+// to the model's limit: a conservative field, so the device returns no more work than
+// the hand put in.
 ContactOutcome decideContact(const SurfaceSet &surfaces, const ContactState &previous,
                              const Vec3 &stylus, const ContactModel &model);
+
+// The contact core's parts, for tests: where the way from `from` to `to` first passes
+// into `surface` through its front surface (false if it does not); `fraction` of the
+// way, and `entry` the surface point there.
+bool frontEntry(const DepthSurface &surface, const Vec3 &from, const Vec3 &to, double *fraction,
+                Vec3 *entry);
+
+// The point of `surface` nearest `stylus` found by sliding over it from `proxy`, a
+// point of the surface (within its footprint).
+Vec3 slideTowards(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &stylus);
 
 } // namespace simhaptics

@@ -4,6 +4,7 @@
 #include "servo/StylusSource.h"
 #include "shared/StylusPath.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace simhaptics {
@@ -12,10 +13,11 @@ class PathStylus : public StylusSource {
 public:
     explicit PathStylus(StylusPath followed) : path(std::move(followed)) {}
 
-    Vec3 positionAt(double time) override { return path.positionAt(time); }
+    Vec3 positionAt(double time) override { return path.positionAt(time, &cursor); }
 
 private:
-    const StylusPath path; // made by the client thread before the servo starts
+    const StylusPath path;  // made by the client thread before the servo starts
+    std::size_t cursor = 0; // where the last position was found
 };
 
 } // namespace simhaptics

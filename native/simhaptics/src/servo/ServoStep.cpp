@@ -2,46 +2,58 @@
 
 #include "shared/DeviceModel.h"
 
+#include <algorithm>
+
 namespace simhaptics {
 
-ServoStep::ServoStep(std::unique_ptr<StylusSource> stylus, Exchange &handOff)
-    : exchange(handOff), source(std::move(stylus)), surfaces(std::make_shared<const SurfaceSet>()) {
+ServoStep::ServoStep(std::unique_ptr<StylusSource> stylus, Exchange &handOff, StepRing *record)
+    : exchange(handOff), recording(record), source(std::move(stylus)),
+      surfaces(std::make_shared<const SurfaceSet>()) {
     exchange.takeNews(&surfaces, &mapping);
     const Vec3 start = stylusAt(0);
     contact.proxy = start;
-    lastMotionProxy = start;
-    exchange.setStylus(start);
+    lastMotionStylus = lastMotionProxy = start;
+    state = DeviceState{start, start, Vec3{}};
+    exchange.setDevice(state);
 }
 
 Vec3 ServoStep::stylusAt(double time) {
     const Vec3 wanted = source->positionAt(time);
     const Vec3 inWorkspace = mapping.toWorkspace(wanted);
     const Vec3 reached = clampToWorkspace(inWorkspace);
-    // Inside the box the path's own coordinates are kept exactly.
+    // Inside the box the source's own coordinates are kept exactly.
     return reached == inWorkspace ? wanted : mapping.toView(reached);
+}
+
+void ServoStep::raise(HLenum type, HLuint object) {
+    exchange.queueRaised(HapticEvent{type, object, state});
 }
 
 void ServoStep::run() {
     exchange.takeNews(&surfaces, &mapping);
     ++steps;
-    const Vec3 stylus = stylusAt(static_cast<double>(steps * kServoStep));
+    const long long time = static_cast<long long>(steps) * kServoStep;
+    const Vec3 stylus = stylusAt(static_cast<double>(time));
     const ContactModel model{mapping.millimetresPerViewUnit(), kContactStiffness, kMaxForce};
     const ContactOutcome outcome = decideContact(*surfaces, contact, stylus, model);
-    exchange.setStylus(stylus);
+    state = DeviceState{stylus, outcome.state.proxy, outcome.force};
+    exchange.setDevice(state);
 
-    if (outcome.change == ContactChange::Touch)
-        exchange.queueRaised(HapticEvent{HL_EVENT_TOUCH, outcome.changedShape, stylus});
-    if (outcome.change == ContactChange::Untouch)
-        exchange.queueRaised(HapticEvent{HL_EVENT_UNTOUCH, outcome.changedShape, stylus});
-    const double moved =
-        distance(outcome.state.proxy, lastMotionProxy) * model.millimetresPerViewUnit;
+    if (outcome.change == ContactChange::Touch) raise(HL_EVENT_TOUCH, outcome.changedShape);
+    if (outcome.change == ContactChange::Untouch) raise(HL_EVENT_UNTOUCH, outcome.changedShape);
+    // Either may move alone: a proxy held at a rim while the stylus goes on, or a proxy
+    // sliding over a slope under a stylus that pushes straight.
+    const double moved = std::max(distance(stylus, lastMotionStylus),
+                                  distance(outcome.state.proxy, lastMotionProxy)) *
+                         model.millimetresPerViewUnit;
     if (moved > kMotionTolerance) {
-        const HLuint object = outcome.state.touching ? outcome.state.shape : HL_OBJECT_ANY;
-        exchange.queueRaised(HapticEvent{HL_EVENT_MOTION, object, stylus});
+        raise(HL_EVENT_MOTION, outcome.state.touching ? outcome.state.shape : HL_OBJECT_ANY);
+        lastMotionStylus = stylus;
         lastMotionProxy = outcome.state.proxy;
     }
     contact = outcome.state;
-    springForce = outcome.force;
+    if (recording != nullptr)
+        recording->put(StepRecord{time, state, contact.touching ? contact.shape : 0, 0});
 }
 
 } // namespace simhaptics

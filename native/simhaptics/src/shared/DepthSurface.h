@@ -4,6 +4,8 @@
 // the servo step.
 #pragma once
 
+#include "shared/Vec3.h"
+
 #include <HL/hl.h>
 
 #include <algorithm>
@@ -51,8 +53,28 @@ public:
     std::uint64_t revision() const { return revisionNumber; }
     void setRevision(std::uint64_t revision) { revisionNumber = revision; }
 
-    // The front surface's z above view x, y; false outside the shape's footprint.
-    bool heightAt(double x, double y, double *z) const;
+    // The front surface above a point of view x, y.
+    struct Sample {
+        double z = 0;    // [view units]
+        double dzdx = 0; // the slope along view x and y
+        double dzdy = 0;
+        Vec3 normal() const; // of unit length, towards the viewer (+z)
+    };
+
+    // The front surface above view x, y, interpolated between pixel centres: bicubic
+    // (Catmull-Rom: heights and slopes continuous) over the 4 x 4 centres around it, the
+    // ones just past the rim carried on from inside; bilinear over the covered ones of the
+    // 2 x 2 where even that fails (a corner). False outside the shape's footprint (the
+    // covered pixels, each its whole square).
+    bool sampleAt(double x, double y, Sample *sample) const;
+    bool heightAt(double x, double y, double *z) const; // sampleAt's z
+
+    // Inside the shape: within its footprint and below its front surface. Only the
+    // front surface bounds a shape: what lies behind it is all inside.
+    bool contains(const Vec3 &point) const;
+
+    // The side of a pixel [view units], the largest where pixels are not square.
+    double cellSize() const;
 
     double coverage() const { return coveredFraction; } // of the viewport's pixels
     double zMin() const { return lowest; }              // [view units], 0 when empty
@@ -63,6 +85,15 @@ public:
 
 private:
     void setExtent(const Extent &extent);
+    float heightOf(long column, long row) const;        // NaN where uncovered or off the grid
+    double filledHeightOf(long column, long row) const; // carried on just past the rim
+
+    struct Cell {
+        long i, j;     // the lower-left pixel centre of the four around the point
+        double fa, fb; // how far along from it, 0..1, in columns and rows
+    };
+    bool bicubic(const Cell &cell, double *z, double *dzdu, double *dzdv) const;
+    void bilinear(const Cell &cell, double *z, double *dzdu, double *dzdv) const;
 
     HLuint shapeId;
     std::uint64_t revisionNumber = 0;

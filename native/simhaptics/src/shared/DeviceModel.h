@@ -14,7 +14,8 @@ constexpr double kContactStiffness = 0.9; // [N/mm] of the spring between proxy 
 
 constexpr int kServoStep = 1; // [ms] one servo step; the real-time clock runs at 1 kHz
 
-// A motion event is raised once the proxy has moved this far since the last one [mm].
+// A motion event is raised once the stylus or the proxy has moved this far since the
+// last one [mm].
 // Small against a hand's tremor, large against the depth buffer's quantisation.
 constexpr double kMotionTolerance = 0.1;
 

@@ -45,14 +45,14 @@ void Exchange::takeEvents(std::vector<HapticEvent> *taken) {
     lastMerges = false;
 }
 
-void Exchange::setStylus(const Vec3 &stylus) {
+void Exchange::setDevice(const DeviceState &device) {
     std::lock_guard<std::mutex> lock(mutex);
-    latestStylus = stylus;
+    latestDevice = device;
 }
 
-Vec3 Exchange::stylus() {
+DeviceState Exchange::device() {
     std::lock_guard<std::mutex> lock(mutex);
-    return latestStylus;
+    return latestDevice;
 }
 
 } // namespace simhaptics

@@ -1,6 +1,6 @@
 // The one hand-off between the client thread (the toolkit's caller) and the servo
 // step: surfaces and the workspace mapping go client -> servo, taken at the start of a
-// step; events and the stylus position go servo -> client. Every member is guarded by
+// step; events and the device state go servo -> client. Every member is guarded by
 // `mutex`, held only for a copy or a swap, never across a callback.
 #pragma once
 
@@ -36,8 +36,8 @@ public:
     // Client thread: moves every queued event, oldest first, into `events` (cleared).
     void takeEvents(std::vector<HapticEvent> *events);
 
-    void setStylus(const Vec3 &stylus); // servo
-    Vec3 stylus();                      // client thread
+    void setDevice(const DeviceState &device); // servo
+    DeviceState device();                      // client thread
 
 private:
     std::mutex mutex;
@@ -47,7 +47,7 @@ private:
     bool mappingNew = false;
     std::vector<HapticEvent> events; // written by the servo, taken by the client
     bool lastMerges = false;         // the last queued event is a raised motion
-    Vec3 latestStylus;               // [view units] written by the servo
+    DeviceState latestDevice;        // written by the servo
 };
 
 } // namespace simhaptics

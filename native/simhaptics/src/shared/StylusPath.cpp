@@ -1,7 +1,10 @@
 #include "shared/StylusPath.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 namespace simhaptics {
 
@@ -29,23 +32,32 @@ std::string lineError(const std::string &file, int line, const std::string &what
     return kMessagePrefix + file + ":" + std::to_string(line) + ": " + what;
 }
 
+constexpr char kBlanks[] = " \t\r";
+
 // The line without its comment, and whether anything but blanks is left.
-bool contentOf(std::string line, std::string *content) {
-    const std::size_t comment = line.find('#');
-    if (comment != std::string::npos) line.erase(comment);
-    *content = line;
-    return line.find_first_not_of(" \t\r") != std::string::npos;
+bool contentOf(std::string_view line, std::string_view *content) {
+    *content = line.substr(0, line.find('#'));
+    return content->find_first_not_of(kBlanks) != std::string_view::npos;
 }
 
-bool parsePoint(const std::string &content, StylusPath::Point *point) {
-    std::istringstream words(content);
-    words.imbue(std::locale::classic());
-    std::string rest;
-    if (!(words >> point->time >> point->position.x >> point->position.y >> point->position.z))
-        return false;
-    if (words >> rest) return false;
-    return std::isfinite(point->time) && std::isfinite(point->position.x) &&
-           std::isfinite(point->position.y) && std::isfinite(point->position.z);
+// One number after blanks, as the C locale writes it (a leading '+' allowed); `rest`
+// moves past it.
+bool parseNumber(std::string_view *rest, double *value) {
+    const std::size_t start = rest->find_first_not_of(kBlanks);
+    if (start == std::string_view::npos) return false;
+    const char *first = rest->data() + start;
+    const char *last = rest->data() + rest->size();
+    if (*first == '+') ++first;
+    const auto parsed = std::from_chars(first, last, *value);
+    if (parsed.ec != std::errc() || !std::isfinite(*value)) return false;
+    rest->remove_prefix(static_cast<std::size_t>(parsed.ptr - rest->data()));
+    return rest->empty() || std::strchr(kBlanks, rest->front()) != nullptr;
+}
+
+bool parsePoint(std::string_view content, StylusPath::Point *point) {
+    return parseNumber(&content, &point->time) && parseNumber(&content, &point->position.x) &&
+           parseNumber(&content, &point->position.y) && parseNumber(&content, &point->position.z) &&
+           content.find_first_not_of(kBlanks) == std::string_view::npos;
 }
 
 Vec3 between(const StylusPath::Point &a, const StylusPath::Point &b, double time) {
@@ -61,9 +73,12 @@ Vec3 between(const StylusPath::Point &a, const StylusPath::Point &b, double time
 bool StylusPath::parse(const std::string &text, const std::string &file, StylusPath *path,
                        std::string *error) {
     StylusPath parsed;
-    std::istringstream lines(text);
-    std::string line, content;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    std::string_view rest = text;
+    for (int number = 1; !rest.empty(); ++number) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        std::string_view content;
         if (!contentOf(line, &content)) continue;
         Point point;
         if (!parsePoint(content, &point)) {
@@ -96,12 +111,21 @@ StylusPath StylusPath::builtIn() {
 }
 
 Vec3 StylusPath::positionAt(double time) const {
+    std::size_t cursor = 0;
+    return positionAt(time, &cursor);
+}
+
+Vec3 StylusPath::positionAt(double time, std::size_t *cursor) const {
     if (period > 0) time = std::fmod(time, period);
     if (time <= points.front().time) return points.front().position;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        if (time <= points[i].time) return between(points[i - 1], points[i], time);
-    }
-    return points.back().position;
+    // The first point at or after `time`: from the cursor on while time goes forward,
+    // from the start after it went back (a repeat).
+    std::size_t i = *cursor;
+    if (i < 1 || i >= points.size() || !(points[i - 1].time < time)) i = 1;
+    while (i < points.size() && points[i].time < time) ++i;
+    *cursor = i;
+    if (i == points.size()) return points.back().position;
+    return between(points[i - 1], points[i], time);
 }
 
 } // namespace simhaptics

@@ -5,6 +5,7 @@
 
 #include "shared/Vec3.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
 
     // The position at `time` [ms since the device opened].
     Vec3 positionAt(double time) const;
+
+    // The same, starting the search at `cursor` and leaving it there for the next call:
+    // one step of time forward costs the points passed, not the whole path before it.
+    Vec3 positionAt(double time, std::size_t *cursor) const;
 
 private:
     std::vector<Point> points; // never empty once made; times do not decrease
