@@ -2,6 +2,7 @@
 #include "SceneTest.h"
 
 #include "bridge/JavaGateway.h"
+#include "scene/CreateScene.h"
 
 namespace palpix::test {
 namespace {

@@ -6,7 +6,6 @@
 #include <HL/hl.h>
 
 #include <cstdint>
-#include <memory>
 
 namespace palpix {
 
@@ -29,9 +28,6 @@ public:
     bool touched = false;            // written by touch/untouch reports, read by motion reports
     std::int32_t circleSelected = 1; // nonzero: sphere; zero: square
 };
-
-// The scene the host gets: an XYScene reporting through sendMessage.
-std::unique_ptr<HapticScene> createScene();
 
 // The toolkit's event callbacks for contact and motion; userdata is the XYScene. C
 // linkage, as the toolkit's callback type has.

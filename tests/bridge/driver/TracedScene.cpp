@@ -3,7 +3,7 @@
 #include "ChildScenario.h"
 
 #include "bridge/JavaGateway.h"
-#include "scene/XYScene.h"
+#include "scene/CreateScene.h"
 
 #include <GL/glut.h>
 #include <GL/glx.h>
