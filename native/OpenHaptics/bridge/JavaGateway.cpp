@@ -2,6 +2,7 @@
 
 #include "bridge/LocalRef.h"
 #include "bridge/ModifiedUtf8.h"
+#include "bridge/ProcessEnd.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +81,10 @@ void copyHostText(jstring text, char *field, int size) {
     JNIEnv *env = javaBindings.env;
     const jsize units =
         std::min({env->GetStringLength(text), static_cast<jsize>(size), kMaxUnitsRead});
-    char utf[kMaxBytesPerUnit * kMaxUnitsRead + 1]; // the VM ends it with a NUL
+    // The JNI specification does not promise a NUL after the region: the buffer starts
+    // zeroed, holds the longest region and one byte more, and modified UTF-8 has no zero
+    // byte, so the text ends where the VM stopped writing.
+    char utf[kMaxBytesPerUnit * kMaxUnitsRead + 1] = {};
     env->GetStringUTFRegion(text, 0, units, utf);
     failIfException(kCopyTextLine);
     copyModifiedUtf8(field, static_cast<std::size_t>(size), utf, std::strlen(utf));
@@ -170,6 +174,7 @@ void readIncomingMessage(Message &message) {
 }
 
 void sendMessage(const Message *message) {
+    const JavaCallScope inJava;
     const JavaBindings &b = javaBindings;
     LocalRef command(b.env, newJavaString(message->command));
     LocalRef args(b.env, newJavaString(message->args));
@@ -178,4 +183,10 @@ void sendMessage(const Message *message) {
     failIfException(kListenerCallLine);
     command.reset();
     args.reset();
+}
+
+void sendReport(const char *command) {
+    Message report;
+    fillMessage(report, 0, command, "");
+    sendMessage(&report);
 }

@@ -44,8 +44,12 @@ void notifyHost();
 void readIncomingMessage(Message &message);
 
 // Delivers a report to the host's listener; the MessageSink of the scene. Its two
-// strings are deleted before it returns.
+// strings are deleted before it returns. On the device thread, a pause point as it
+// returns (bridge/ProcessEnd.h).
 void sendMessage(const Message *message);
+
+// A report of the library's own: `command`, no argument, ID 0; built on the stack.
+void sendReport(const char *command);
 
 // Reads a host flag: set only when the field holds JNI_TRUE. Inline, since a frame
 // reads two of them under the monitor.
