@@ -1,25 +1,37 @@
 // The entry and the frame loop. Each frame takes the host's monitor only to look for
 // a dispose request and at most one command, then runs the scene's frame without it.
+// While the window is hidden GLUT draws no frame; the idle callback then looks for a
+// dispose itself, a few milliseconds apart.
 #include "bridge/Driver.h"
 
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
-#include "scene/XYScene.h"
+#include "bridge/ProcessEnd.h"
+#include "bridge/WindowSystem.h"
+#include "scene/CreateScene.h"
 
 #include <GL/glut.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
-// Module state. All of it belongs to the host thread that called init: GLUT runs the
-// callbacks on that thread, inside the init call. The scene's destructor runs at exit.
-std::unique_ptr<palpix::HapticScene> scene; // the one scene; replaced by each init
-Message incomingMessage{};                  // the host's command; reused by every frame
-bool windowDisplaySent = false;             // the first frame has reported "window.display"
-std::int32_t lastEventResult = 0;           // the previous frame's checkEvents, for render
+// Module state. All of it belongs to the device thread, the host thread that called init:
+// GLUT runs the callbacks on that thread, inside the init call. Nothing here has a
+// destructor, so an exit on another thread destroys nothing that a frame still uses.
+palpix::HapticScene *scene = nullptr; // the one scene, owned; replaced by each init
+Message incomingMessage{};            // the host's command; reused by every frame
+bool windowDisplaySent = false;       // the first frame has reported "window.display"
+std::int32_t lastEventResult = 0;     // the previous frame's checkEvents, for render
+bool drawnSinceIdle = false;          // a frame ran since the last idle callback
+
+// While no frame is drawn, the idle callback looks for a dispose this often: well
+// within 50 ms of the request, and the thread sleeps between looks.
+constexpr auto kHiddenLookInterval = std::chrono::milliseconds(5);
 
 constexpr int kDisposeExitStatus = -1; // a dispose ends the process like every failure
 constexpr unsigned int kDisplayMode = GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGB;
@@ -39,17 +51,25 @@ void printLine(std::FILE *stream, const char *text) {
     std::fflush(stream);
 }
 
-// The driver's own reports carry no argument and ID 0; built on the stack, not kept.
-void sendReport(const char *command) {
-    Message report;
-    fillMessage(report, 0, command, "");
-    sendMessage(&report);
+// The new scene is installed before the one a failed start left is deleted.
+void replaceScene(std::unique_ptr<palpix::HapticScene> made) {
+    palpix::HapticScene *const old = scene;
+    scene = made.release();
+    delete old;
+}
+
+// Only when no frame can still be using it: on the device thread's own way out.
+void releaseScene() {
+    palpix::HapticScene *const old = scene;
+    scene = nullptr;
+    delete old;
 }
 
 // The start-up handshake: the host waits on its monitor for initDone, then reads initFailed.
+// Without a display there is no window to open, so the device is not opened either.
 bool startHaptics() {
     enterHostMonitor();
-    const bool started = scene->initHaptics();
+    const bool started = displayOpens() && scene->initHaptics();
     if (!started) writeHostFlag(javaBindings.initFailedFieldID, true);
     printLine(stdout, started ? kStartedLine : kFailedLine);
     writeHostFlag(javaBindings.initDoneFieldID, true);
@@ -65,12 +85,15 @@ bool startHaptics() {
     notifyHost();
     exitHostMonitor();
     printLine(stderr, kDisposedLine);
+    // The end that another thread has begun stands.
+    if (processEndingElsewhere()) pausePoint();
     std::exit(kDisposeExitStatus);
 }
 
 // The frame's one stay under the host's monitor. A dispose is looked at first, so a
 // command pending with it is not taken. True when a command came into incomingMessage.
 bool readHostRequests() {
+    const JavaCallScope inJava;
     enterHostMonitor();
     if (readHostFlag(javaBindings.disposeFieldID)) endOnDispose();
     if (!windowDisplaySent) {
@@ -83,7 +106,17 @@ bool readHostRequests() {
     return got;
 }
 
+// A hidden window's look: a dispose only; a pending command waits for the next frame drawn.
+void lookForDispose() {
+    const JavaCallScope inJava;
+    enterHostMonitor();
+    if (readHostFlag(javaBindings.disposeFieldID)) endOnDispose();
+    exitHostMonitor();
+}
+
 void displayCallback() {
+    pausePoint();
+    drawnSinceIdle = true;
     const bool got = readHostRequests();
     const int messageResult = got ? scene->processMessage(&incomingMessage) : 0;
     scene->beginHapticFrame();
@@ -97,8 +130,18 @@ void displayCallback() {
 // No viewport change: the view keeps the size the window had when its context was made.
 void reshapeCallback(int width, int height) { scene->resize(width, height); }
 
-// Frames run back to back.
-void idleCallback() { glutPostRedisplay(); }
+// Frames run back to back. When the redisplay asked for last time brought no frame, the
+// window is hidden (GLUT draws no hidden window): look for a dispose, then sleep a while.
+void idleCallback() {
+    pausePoint();
+    if (!drawnSinceIdle) {
+        lookForDispose();
+        std::this_thread::sleep_for(kHiddenLookInterval);
+        pausePoint();
+    }
+    drawnSinceIdle = false;
+    glutPostRedisplay();
+}
 
 void openWindow(jint width, jint height) {
     glutInit(&glutArgc, glutArgv);
@@ -113,15 +156,20 @@ void openWindow(jint width, jint height) {
 } // namespace
 
 void startDriver(JNIEnv *env, jobject host, jint width, jint height, SceneFactory makeScene) {
+    enterDeviceThread(releaseScene);
     bindJava(env, host);
-    // unique_ptr installs the new scene before it deletes the one a failed start left.
-    scene = makeScene();
+    replaceScene(makeScene());
     if (!startHaptics()) {
+        closeDisplayCheck();
         sendReport("stop");
+        leaveDeviceThread();
         return;
     }
+    endOnWindowSystemFailure();
     openWindow(width, height);
+    closeDisplayCheck();
     scene->initGraphics();
+    holdDeviceThreadBeforeLaterExitHandlers();
     glutMainLoop();
 }
 

@@ -1,0 +1,16 @@
+// The window system's failures as the library's own: a display that cannot be opened
+// is a failed start, and an X error, a lost X connection or a fatal GLUT error after
+// the start ends the process like any other failure, with "stop" to the host.
+#pragma once
+
+// Opens the display that GLUT will open (DISPLAY). False, after a line on standard error
+// naming it, when there is none. The connection stays open until closeDisplayCheck: an X
+// server left without clients resets, which would cost GLUT's connection a server start.
+bool displayOpens();
+void closeDisplayCheck();
+
+// From now on an X error or a lost connection seen on the device thread, and a fatal
+// GLUT error, print one line on standard error naming the cause, send "stop" and end
+// the process with status 255. Errors on other threads (a host's own window toolkit)
+// still go to the handlers that were installed before.
+void endOnWindowSystemFailure();
