@@ -1,6 +1,7 @@
 package palpix.haptics;
 
 import java.util.Objects;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 
 /**
@@ -21,12 +22,14 @@ import java.util.concurrent.TimeUnit;
  * returns, until {@link #dispose} or until the window is closed. Any other thread may call
  * {@link #send} and {@link #dispose}; the listener must not (it would block the device thread).
  *
- * <p>The process ends, with exit status 255, at the device thread's next frame after
- * {@link #dispose}, once the listener has received "stop" and "Haptic device disposed" has been
- * printed on standard error. It ends with status 255 too, and a line on standard error, on any
- * failure of the library to talk to this object or to the listener (a listener that throws, for
- * one). Java shutdown hooks do not run then. Closing the window ends the process as well, without
- * "stop".
+ * <p>The process ends, with exit status 255, within a frame of {@link #dispose} (within 50 ms
+ * when the window is hidden), once the listener has received "stop" and "Haptic device disposed"
+ * has been printed on standard error. It ends with status 255 too, after "stop" and one line on
+ * standard error, when the window system fails (the X connection is lost, the window is destroyed
+ * by another client), and after a line on standard error on any failure of the library to talk
+ * to this object or to the listener (a listener that throws, for one). Java shutdown hooks do not
+ * run then. Closing the window ends the process with status 0, without "stop". Any thread may
+ * end the process itself at any moment, {@code System.exit(n)} for one: it ends with status n.
  *
  * <p>The fields below are the contract with the native library, which finds them by name. Both
  * sides touch them only while holding this object's monitor.
@@ -43,7 +46,12 @@ public class HapticDevice {
     private static final long WAIT_SLICE = 50;
     /** How long a failed start may take to deliver its "stop" and return [ms]. */
     private static final long FAILED_START_JOIN = 5000;
+    /** How long {@link #start} waits for the library's answer [s]. */
+    public static final long START_DEADLINE_SECONDS = 10;
     private static final String DEVICE_THREAD_NAME = "palpix-device";
+    private static final String START_WATCHER_NAME = "palpix-start-watcher";
+    private static final String UNANSWERED_DESCRIPTION =
+            "unusable: its start got no answer within " + START_DEADLINE_SECONDS + " s";
 
     /** Guarded by the class: the library is loaded once per process, at the first start. */
     private static boolean libraryLoaded;
@@ -76,6 +84,11 @@ public class HapticDevice {
     private State state = State.NEW;
     /** What ended the device thread before the handshake; guarded by this object's monitor. */
     private Throwable startFailure;
+    /**
+     * Set when a start got no answer in time. Read without the monitor, which the library may
+     * then hold for good.
+     */
+    private volatile boolean unanswered;
 
     private enum State {
         NEW("not started"),
@@ -106,8 +119,10 @@ public class HapticDevice {
      * Opens the haptic device and, when it opened, the window of the given size; waits for the
      * outcome. Loads the native library first if this process has not yet done so. After a
      * failed start the listener has received "stop" when this returns (unless the listener
-     * takes more than 5 s over it), and start may be tried again. The wait is short and not cut
-     * by an interrupt; the thread's interrupt status is kept.
+     * takes more than 5 s over it), and start may be tried again. The wait is not cut by an
+     * interrupt (the thread's interrupt status is kept) but ends after {@value
+     * #START_DEADLINE_SECONDS} s without an answer: then this throws, the device is unusable,
+     * and since its device thread is still in the library no other device can start either.
      *
      * @param width the window's width [pixels]
      * @param height the window's height [pixels]
@@ -116,7 +131,8 @@ public class HapticDevice {
      * @throws IllegalStateException if this device was already started or disposed, if the
      *     device thread of an earlier start, of this device or another, is still in the library
      *     (running, or a failed start's listener still busy with "stop"), or if the device
-     *     thread failed before it could answer (the cause says why)
+     *     thread failed before it could answer (the cause says why), or if the library gave no
+     *     answer within {@value #START_DEADLINE_SECONDS} s
      * @throws UnsatisfiedLinkError if the native library cannot be loaded
      */
     public boolean start(int width, int height) {
@@ -124,10 +140,9 @@ public class HapticDevice {
             throw new IllegalArgumentException(
                     "window size must be positive, not " + width + " x " + height);
         }
+        checkAnswered();
         loadLibrary();
         Thread thread;
-        boolean started;
-        boolean interrupted = false;
         synchronized (this) {
             if (state != State.NEW && state != State.FAILED) {
                 throw new IllegalStateException("the device is " + state.description);
@@ -146,13 +161,25 @@ public class HapticDevice {
                 releaseLibrary(thread);
                 throw failure;
             }
-            while (!initDone && startFailure == null) {
-                try {
-                    wait(WAIT_SLICE);
-                } catch (InterruptedException e) {
-                    interrupted = true;
-                }
-            }
+        }
+        // The library holds this object's monitor while it opens the device, so a wait on the
+        // monitor could not end at a deadline: a watcher waits there instead, and this thread
+        // waits for the watcher.
+        CountDownLatch answered = new CountDownLatch(1);
+        Thread watcher = new Thread(() -> awaitAnswer(answered), START_WATCHER_NAME);
+        watcher.setDaemon(true);
+        watcher.start();
+        boolean interrupted = awaitLatch(answered);
+        if (answered.getCount() > 0) {
+            // The device thread stays in the library, so no later start can bind to it.
+            unanswered = true;
+            if (interrupted) Thread.currentThread().interrupt();
+            throw new IllegalStateException("the library did not answer within "
+                    + START_DEADLINE_SECONDS + " s (the device is still opening, or its opening"
+                    + " blocks); this device is unusable, and no other can start in this process");
+        }
+        boolean started;
+        synchronized (this) {
             if (!initDone) {
                 state = State.FAILED;
                 throw new IllegalStateException(
@@ -181,7 +208,8 @@ public class HapticDevice {
      * @throws NullPointerException if {@code command} or {@code args} is null
      * @throws IllegalArgumentException if a text is too long (ASCII takes one byte a character;
      *     U+0000 and U+0080 to U+07FF two, other characters three, a surrogate pair six)
-     * @throws IllegalStateException if the device failed to start or has been disposed
+     * @throws IllegalStateException if the device failed to start, its start got no answer in
+     *     time, or it has been disposed
      * @throws InterruptedException if interrupted while waiting for the pending command
      */
     public void send(String command, String args, int id) throws InterruptedException {
@@ -189,6 +217,7 @@ public class HapticDevice {
         Objects.requireNonNull(args, "args must not be null");
         checkLength("command", command, MAX_COMMAND_BYTES);
         checkLength("args", args, MAX_ARGS_BYTES);
+        checkAnswered();
         synchronized (this) {
             while (messageReady && acceptsCommands()) wait(WAIT_SLICE);
             if (!acceptsCommands()) {
@@ -206,14 +235,53 @@ public class HapticDevice {
      * to the listener, prints "Haptic device disposed" on standard error and ends the process
      * with status 255. A command still pending then is not taken.
      *
-     * @throws IllegalStateException if the device is not running
+     * @throws IllegalStateException if the device is not running (or its start got no answer in
+     *     time)
      */
-    public synchronized void dispose() {
-        if (state != State.RUNNING) {
-            throw new IllegalStateException("the device is " + state.description);
+    public void dispose() {
+        checkAnswered();
+        synchronized (this) {
+            if (state != State.RUNNING) {
+                throw new IllegalStateException("the device is " + state.description);
+            }
+            state = State.DISPOSED;
+            dispose = true;
         }
-        state = State.DISPOSED;
-        dispose = true;
+    }
+
+    /** The watcher: waits on the monitor for the handshake or the device thread's failure. */
+    private void awaitAnswer(CountDownLatch answered) {
+        synchronized (this) {
+            while (!initDone && startFailure == null) {
+                try {
+                    wait(WAIT_SLICE);
+                } catch (InterruptedException e) {
+                    return; // nobody interrupts the watcher; the start then reports no answer
+                }
+            }
+        }
+        answered.countDown();
+    }
+
+    /** Waits at most START_DEADLINE_SECONDS for the latch; returns whether an interrupt came. */
+    private static boolean awaitLatch(CountDownLatch latch) {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(START_DEADLINE_SECONDS);
+        boolean interrupted = false;
+        while (latch.getCount() > 0) {
+            long left = deadline - System.nanoTime(); // [ns]
+            if (left <= 0) break;
+            try {
+                latch.await(left, TimeUnit.NANOSECONDS);
+            } catch (InterruptedException e) {
+                interrupted = true;
+            }
+        }
+        return interrupted;
+    }
+
+    /** Refuses every call on a device whose start got no answer; needs no monitor. */
+    private void checkAnswered() {
+        if (unanswered) throw new IllegalStateException("the device is " + UNANSWERED_DESCRIPTION);
     }
 
     /** Joins the thread, at most FAILED_START_JOIN; returns whether an interrupt came. */

@@ -81,6 +81,11 @@ public final class ChildProcess implements AutoCloseable {
         return new ChildProcess(command, environment);
     }
 
+    /** The child's process id. */
+    public long pid() {
+        return process.pid();
+    }
+
     /** Writes one line of tab-separated fields to the child's standard input. */
     public void tell(String... fields) throws IOException {
         input.write(String.join(HostShell.FIELD_SEPARATOR, fields) + "\n");

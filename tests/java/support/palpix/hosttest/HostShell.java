@@ -18,6 +18,7 @@ import palpix.haptics.HapticListener;
  *   dispose                -> disposing
  *   holdStop               -> from now on the listener keeps the device thread in "stop"...
  *   releaseStop            -> ... until this
+ *   exitAfter MS STATUS    -> after MS ms, a thread of its own calls System.exit(STATUS)
  *   any refused call       -> refused VERB EXCEPTION MESSAGE
  * </pre>
  *
@@ -98,9 +99,25 @@ public final class HostShell {
             case "releaseStop":
                 listener.holdStop(false);
                 break;
+            case "exitAfter":
+                exitAfter(Long.parseLong(fields[1]), Integer.parseInt(fields[2]));
+                break;
             default:
                 throw new IllegalArgumentException("no such verb");
         }
+    }
+
+    private static void exitAfter(long delay, int status) {
+        Thread exiting = new Thread(() -> {
+            try {
+                Thread.sleep(delay);
+            } catch (InterruptedException e) {
+                return;
+            }
+            System.exit(status);
+        }, "shell-exit");
+        exiting.setDaemon(true);
+        exiting.start();
     }
 
     private static void start(HapticDevice device, String[] fields) {

@@ -1,0 +1,195 @@
+package palpix.endtoend;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.Map;
+import java.util.Random;
+import java.util.concurrent.TimeUnit;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.Timeout;
+import palpix.hosttest.ChildProcess;
+import palpix.hosttest.Report;
+import palpix.hosttest.TestSettings;
+
+/**
+ * How a host's process ends, whatever its window is doing: a dispose while the window is hidden,
+ * System.exit from a host thread at any moment, no X server, a start that never gets an answer.
+ * On a display of its own, so that the window tools see only these children's windows.
+ */
+@Timeout(value = 180, unit = TimeUnit.SECONDS)
+class ProcessEndTest {
+    private static final String WINDOW_NAME = "^Haptic Device Window$";
+    private static final int DISPOSED_STATUS = 255;
+    private static final Report STOP = new Report("stop", "", 0);
+    /** A hidden window's process may use at most this share of one core. */
+    private static final double MOST_CPU_WHILE_HIDDEN = 0.25;
+    private static final long CPU_SAMPLE_MS = 2000;
+    /** Hang guard for an end that should come within a frame. */
+    private static final long END_GUARD_MS = 5000;
+    private static final double SQUARE_COVERAGE = 0.25;
+    private static final double COVERAGE_TOLERANCE = 0.01;
+    private static final int EXIT_RUNS = 12;
+    /** System.exit comes up to this long after the start is asked for: start-up and frames. */
+    private static final int MOST_EXIT_DELAY_MS = 600;
+    /** ... and, with the window hidden, up to this long after the unmap. */
+    private static final int MOST_HIDDEN_EXIT_DELAY_MS = 60;
+
+    @Test
+    void aHiddenWindowSleepsKeepsItsCommandForTheNextFrameAndEndsOnDispose() throws Exception {
+        Path journal = TestSettings.workDir().resolve("hidden.journal");
+        try (ChildProcess host = ChildProcess.hostShell(
+                Map.of("PALPIX_SIM_CLOCK", "frame:1", "PALPIX_SIM_TRACE", journal.toString()))) {
+            host.tell("start", "300", "300");
+            host.awaitLine("started\ttrue"::equals, "start's outcome");
+            host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+            window(host, "windowunmap");
+            double cpu = cpuShare(host);
+            // The second send waits until the first is taken, which needs a frame drawn.
+            host.tell("send", "change", "square", "1");
+            host.tell("send", "change", "circle", "2");
+            host.awaitLine("sent\t1"::equals, "the first send");
+            window(host, "windowmap");
+            host.awaitLine("sent\t2"::equals, "the second send, once the first was taken");
+            window(host, "windowunmap");
+            long disposed = System.nanoTime();
+            host.tell("dispose");
+            host.assertEndedWith(DISPOSED_STATUS);
+            long endedMs = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - disposed);
+
+            assertTrue(cpu < MOST_CPU_WHILE_HIDDEN,
+                    "hidden, the process used " + cpu + " of a core" + host.transcript());
+            assertTrue(endedMs < END_GUARD_MS, "ended " + endedMs + " ms after dispose");
+            assertTrue(host.stderr().contains("Haptic device disposed"), host.transcript());
+            List<Report> reports = host.reports();
+            assertEquals(STOP, reports.get(reports.size() - 1), host.transcript());
+            assertTrue(Journal.read(journal).coverageChanges().stream()
+                    .anyMatch(c -> Math.abs(c - SQUARE_COVERAGE) < COVERAGE_TOLERANCE),
+                    "the square was drawn once shown");
+        }
+    }
+
+    @Test
+    void systemExitFromAHostThreadEndsWithItsStatusWhateverTheWindowDoes() throws Exception {
+        long seed = System.nanoTime();
+        Random random = new Random(seed);
+        for (int run = 0; run < EXIT_RUNS; run++) {
+            boolean hidden = run % 2 == 1;
+            int status = 3 + run;
+            // The real-time clock: the servo thread runs too.
+            try (ChildProcess host = ChildProcess.hostShell(Map.of())) {
+                String what = "run " + run + " (seed " + seed + ", " + (hidden ? "hidden" : "shown")
+                        + ", status " + status + ")";
+                if (hidden) {
+                    host.tell("start", "200", "200");
+                    host.awaitReport(r -> r.command.equals("window.display"), what);
+                    window(host, "windowunmap");
+                    host.tell("exitAfter", delay(random, MOST_HIDDEN_EXIT_DELAY_MS), "" + status);
+                } else {
+                    host.tell("exitAfter", delay(random, MOST_EXIT_DELAY_MS), "" + status);
+                    host.tell("start", "200", "200");
+                }
+                assertEquals(status, host.awaitExit(), what + host.transcript());
+                host.assertNoJniCheckReport();
+            }
+        }
+    }
+
+    @Test
+    void withoutAnXServerStartSaysNoAfterStopAndTheHostGoesOn() throws Exception {
+        String display = ":" + unusedDisplayNumber();
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("DISPLAY", display))) {
+            host.tell("start", "300", "300");
+            host.awaitLine("started\tfalse"::equals, "start's outcome");
+            host.endInput();
+            host.assertEndedWith(0);
+
+            assertEquals(List.of("Failed to initialize haptic device", "report\tstop\t\t0",
+                    "started\tfalse"), host.stdout(), host.transcript());
+            assertEquals(List.of("Could not open the X display \"" + display + "\""),
+                    host.stderr(), host.transcript());
+        }
+    }
+
+    @Test
+    void aStartThatGetsNoAnswerThrowsAtItsDeadlineAndLeavesTheDeviceUnusable() throws Exception {
+        // Opening a stylus path that is a FIFO without a writer blocks the device's opening.
+        Path fifo = TestSettings.workDir().resolve("no-writer.path");
+        Files.deleteIfExists(fifo);
+        assertEquals(0, new ProcessBuilder("mkfifo", fifo.toString()).start().waitFor());
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_PATH", fifo.toString()))) {
+            host.tell("start", "300", "300");
+            String refused = host.awaitLine(line -> line.startsWith("refused\tstart"), "the start");
+            assertEquals("refused\tstart\tIllegalStateException\tthe library did not answer within"
+                    + " 10 s (the device is still opening, or its opening blocks); this device is"
+                    + " unusable, and no other can start in this process", refused);
+            String unusable = "IllegalStateException\tthe device is unusable: its start got no"
+                    + " answer within 10 s";
+            host.tell("send", "change", "square", "1");
+            host.tell("dispose");
+            host.tell("start", "300", "300");
+            host.awaitLine(("refused\tstart\t" + unusable)::equals, "the second start");
+            assertTrue(host.stdout().contains("refused\tsend\t" + unusable), host.transcript());
+            assertTrue(host.stdout().contains("refused\tdispose\t" + unusable), host.transcript());
+            // An empty path lets the opening fail at last; the device thread leaves the library.
+            Files.write(fifo, new byte[0]);
+            host.awaitLine("report\tstop\t\t0"::equals, "the late failed start's stop");
+            host.endInput();
+            host.assertEndedWith(0);
+        } finally {
+            Files.deleteIfExists(fifo);
+        }
+    }
+
+    /** Runs xdotool on the child's window: "windowunmap" or "windowmap", until it is done. */
+    private static void window(ChildProcess host, String action)
+            throws IOException, InterruptedException {
+        Process tool = new ProcessBuilder("xdotool", "search", "--sync", "--pid",
+                Long.toString(host.pid()), "--name", WINDOW_NAME, action, "--sync")
+                .redirectErrorStream(true).start();
+        boolean ended = tool.waitFor(ChildProcess.DEADLINE, TimeUnit.SECONDS);
+        String output = new String(tool.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertTrue(ended && tool.exitValue() == 0, "xdotool " + action + ": " + output);
+    }
+
+    /** The child's CPU time over CPU_SAMPLE_MS, as a share of one core. */
+    private static double cpuShare(ChildProcess host) throws IOException, InterruptedException {
+        long before = cpuTicks(host.pid());
+        long start = System.nanoTime();
+        Thread.sleep(CPU_SAMPLE_MS);
+        long ticks = cpuTicks(host.pid()) - before;
+        double seconds = (System.nanoTime() - start) / 1e9;
+        return ticks / (double) clockTicksPerSecond() / seconds;
+    }
+
+    /** User and system time of a process [clock ticks], from /proc. */
+    private static long cpuTicks(long pid) throws IOException {
+        String stat = Files.readString(Path.of("/proc", Long.toString(pid), "stat"));
+        // After the command name, which may hold blanks: state is field 3, utime 14, stime 15.
+        String[] fields = stat.substring(stat.lastIndexOf(')') + 2).split(" ");
+        return Long.parseLong(fields[11]) + Long.parseLong(fields[12]);
+    }
+
+    private static long clockTicksPerSecond() throws IOException, InterruptedException {
+        Process getconf = new ProcessBuilder("getconf", "CLK_TCK").start();
+        String ticks = new String(getconf.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        getconf.waitFor();
+        return Long.parseLong(ticks.trim());
+    }
+
+    private static String delay(Random random, int most) {
+        return Integer.toString(random.nextInt(most + 1));
+    }
+
+    /** A display number with no server behind it: no socket in /tmp/.X11-unix. */
+    private static int unusedDisplayNumber() {
+        int number = 4711;
+        while (Files.exists(Path.of("/tmp/.X11-unix/X" + number))) number++;
+        return number;
+    }
+}
