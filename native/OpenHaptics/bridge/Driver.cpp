@@ -143,11 +143,16 @@ void idleCallback() {
     glutPostRedisplay();
 }
 
+// GLUT and GL install exit handlers of their own as they start (they tear the window and
+// the context down); the device thread's hold is installed again after each step that may,
+// so that it runs before them.
 void openWindow(jint width, jint height) {
     glutInit(&glutArgc, glutArgv);
+    holdDeviceThreadBeforeLaterExitHandlers();
     glutInitWindowSize(width, height);
     glutInitDisplayMode(kDisplayMode);
     glutCreateWindow(kWindowTitle);
+    holdDeviceThreadBeforeLaterExitHandlers();
     glutDisplayFunc(displayCallback);
     glutReshapeFunc(reshapeCallback);
     glutIdleFunc(idleCallback);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -43,17 +44,21 @@ void awaitDeviceThreadHeld() {
         std::this_thread::sleep_for(kHoldPoll);
 }
 
+void releaseOwnState() {
+    void (*const release)() = releaseState;
+    releaseState = nullptr;
+    if (release != nullptr) release();
+}
+
 void atProcessEnd() {
     if (isDeviceThread) {
-        if (releaseState != nullptr) releaseState();
-        releaseState = nullptr;
+        releaseOwnState();
         return;
     }
     // Seen by a device thread that enters the library from now on, before it uses anything.
     endingElsewhere.store(true);
     if (deviceState.load() == DeviceState::Outside) {
-        if (releaseState != nullptr) releaseState();
-        releaseState = nullptr;
+        releaseOwnState();
         return;
     }
     awaitDeviceThreadHeld();
@@ -82,6 +87,12 @@ void leaveDeviceThread() {
 }
 
 void holdDeviceThreadBeforeLaterExitHandlers() { installHandler(); }
+
+void endWithoutExitHandlers(int status) {
+    releaseOwnState();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 bool onDeviceThread() { return isDeviceThread; }
 

@@ -21,6 +21,11 @@ void leaveDeviceThread();
 // window system and GL set up since the first install (handlers run last in, first out).
 void holdDeviceThreadBeforeLaterExitHandlers();
 
+// Device thread: ends the process now with `status`, after releasing its own state and
+// flushing the C streams, without the exit handlers: for a window system that failed,
+// whose handlers would use the broken connection (and Xlib's lock, held in its handlers).
+[[noreturn]] void endWithoutExitHandlers(int status);
+
 bool onDeviceThread();
 // True once another thread is ending the process.
 bool processEndingElsewhere();

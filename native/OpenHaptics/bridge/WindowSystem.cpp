@@ -19,17 +19,19 @@ constexpr int kCauseSize = 160; // [bytes]
 // Device thread only; installed once, before the window opens.
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
-bool failing = false; // a failure end has begun; a second failure while it runs ends at once
+bool failing = false; // a failure end has begun; a failure within it (in "stop") ends at once
 Display *checkConnection = nullptr; // opened by displayOpens
 
 [[noreturn]] void fail(const char *line) {
+    // Another thread's exit tears the window down under the device thread: its end stands.
+    if (processEndingElsewhere()) pausePoint();
     if (failing) std::_Exit(kFailureStatus);
     failing = true;
     std::fputs(line, stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
     sendReport("stop");
-    std::exit(kFailureStatus);
+    endWithoutExitHandlers(kFailureStatus);
 }
 
 int onXError(Display *display, XErrorEvent *error) {

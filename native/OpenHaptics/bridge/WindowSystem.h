@@ -11,6 +11,7 @@ void closeDisplayCheck();
 
 // From now on an X error or a lost connection seen on the device thread, and a fatal
 // GLUT error, print one line on standard error naming the cause, send "stop" and end
-// the process with status 255. Errors on other threads (a host's own window toolkit)
-// still go to the handlers that were installed before.
+// the process with status 255. The exit handlers are skipped: X's and GL's would use the
+// broken connection; the scene is still released. Errors on other threads (a host's own window
+// toolkit) still go to the handlers that were installed before.
 void endOnWindowSystemFailure();

@@ -9,6 +9,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,11 @@ namespace {
 
 // All of it belongs to the host thread, the only one that runs scene operations.
 int scenesMade = 0;
-int requestedWidth = 0;  // [px] 0: no request
-int requestedHeight = 0; // [px]
-int closingFrame = 0;    // 0: the window stays open
+int requestedWidth = 0;                    // [px] 0: no request
+int requestedHeight = 0;                   // [px]
+int closingFrame = 0;                      // 0: the window stays open
+int hidingFrame = 0;                       // 0: the window stays shown
+std::atomic<unsigned long> windowDrawn{0}; // written by the host thread, read by any
 
 constexpr int kTraceLineSize = 256; // [bytes]
 
@@ -80,6 +83,10 @@ void TracedScene::requestWindowSize(int width, int height) {
 
 void TracedScene::closeWindowInFrame(int frame) { closingFrame = frame; }
 
+void TracedScene::hideWindowInFrame(int frame) { hidingFrame = frame; }
+
+unsigned long TracedScene::drawnWindow() { return windowDrawn.load(); }
+
 void TracedScene::resize(int newWidth, int newHeight) {
     HapticScene::resize(newWidth, newHeight);
     real_->resize(newWidth, newHeight);
@@ -131,6 +138,8 @@ void TracedScene::render(int messageResult, int eventResult) {
     if (frame_ == 1 && requestedWidth > 0) glutReshapeWindow(requestedWidth, requestedHeight);
     if (resizedAsRequested_) letHostGo();
     if (frame_ == closingFrame) askWindowToClose();
+    if (frame_ == hidingFrame) glutHideWindow();
+    windowDrawn.store(glXGetCurrentDrawable());
 }
 
 int TracedScene::checkEvents() {

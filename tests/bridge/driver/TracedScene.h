@@ -26,6 +26,11 @@ public:
     // When set before the start, frame `frame` asks the window to close, as a window
     // manager does when the user closes it.
     static void closeWindowInFrame(int frame);
+    // When set before the start, frame `frame` hides the window: GLUT draws no more frames.
+    static void hideWindowInFrame(int frame);
+    // The X window that the frames draw into, once the first frame ran; 0 until then. Any
+    // thread may ask.
+    static unsigned long drawnWindow();
 
     void resize(int width, int height) override;
     bool initHaptics() override;
