@@ -213,6 +213,48 @@ TEST_F(Gateway, ShorterTextLeavesNoTraceOfALongerOne) {
     EXPECT_EQ(reported("args"), u"b");
 }
 
+// The JNI specification does not promise a NUL after the bytes that GetStringUTFRegion
+// writes. The real VM's function table, with that one call ending the bytes with another
+// byte where the VM would write the NUL, shows that the take ends each text itself.
+class GatewayOnAVmWithoutTheNul : public Gateway {
+protected:
+    static constexpr std::size_t kMostRegionBytes = 3 * 64; // [bytes] 3 a UTF-16 unit
+    static inline const JNINativeInterface_ *realFunctions = nullptr;
+    JNINativeInterface_ functions{};
+
+    static void regionWithoutNul(JNIEnv *env, jstring text, jsize start, jsize length,
+                                 char *buffer) {
+        char written[kMostRegionBytes + 1];
+        realFunctions->GetStringUTFRegion(env, text, start, length, written);
+        const std::size_t bytes = std::strlen(written);
+        std::memcpy(buffer, written, bytes);
+        buffer[bytes] = static_cast<char>(kFill);
+    }
+
+    void SetUp() override {
+        Gateway::SetUp();
+        realFunctions = jniEnv()->functions;
+        functions = *realFunctions;
+        functions.GetStringUTFRegion = regionWithoutNul;
+        jniEnv()->functions = &functions;
+    }
+
+    void TearDown() override { jniEnv()->functions = realFunctions; }
+};
+
+TEST_F(GatewayOnAVmWithoutTheNul, EachTextEndsWhereItsBytesEnd) {
+    GuardedMessage in;
+    post(repeat(u"c", 31), repeat(u"a", 63), 1);
+    take(in.message);
+    EXPECT_EQ(std::string(in.message.command), std::string(31, 'c'));
+    EXPECT_EQ(std::string(in.message.args), std::string(63, 'a'));
+    post(u"go", u"\u00E9", 2);
+    take(in.message);
+    EXPECT_STREQ(in.message.command, "go");
+    EXPECT_STREQ(in.message.args, "\xC3\xA9");
+    EXPECT_TRUE(in.guardsIntact());
+}
+
 TEST_F(Gateway, TakeClearsMessageReadyAndWakesTheWaitingHostThread) {
     jobject waiter = newObject(testClass("CommandWaiter"),
                                "(Lpalpix/bridge/test/GatewayHost;Ljava/lang/String;"

@@ -69,3 +69,24 @@ TEST(CopyModifiedUtf8Capacity, OneByteHoldsOnlyTheNul) {
 }
 
 } // namespace
+
+TEST(ModifiedUtf8Size, CountsOneTwoOrThreeBytesAUnit) {
+    const struct {
+        std::u16string units;
+        std::size_t bytes;
+    } rows[] = {{u"", 0},
+                {u"a", 1},
+                {std::u16string(1, u'\0'), 2},
+                {u"\u007F", 1},
+                {u"\u0080", 2},
+                {u"\u07FF", 2},
+                {u"\u0800", 3},
+                {u"\uFFFF", 3},
+                {u"\U0001F600", 6},
+                {u"a\u00E9\u20AC", 6}};
+    for (const auto &row : rows) {
+        const auto *units = reinterpret_cast<const std::uint16_t *>(row.units.data());
+        EXPECT_EQ(modifiedUtf8Size(units, row.units.size()), row.bytes)
+            << row.units.size() << " units";
+    }
+}

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 JavaBindings javaBindings;
 
@@ -81,13 +80,16 @@ void copyHostText(jstring text, char *field, int size) {
     JNIEnv *env = javaBindings.env;
     const jsize units =
         std::min({env->GetStringLength(text), static_cast<jsize>(size), kMaxUnitsRead});
-    // The JNI specification does not promise a NUL after the region: the buffer starts
-    // zeroed, holds the longest region and one byte more, and modified UTF-8 has no zero
-    // byte, so the text ends where the VM stopped writing.
-    char utf[kMaxBytesPerUnit * kMaxUnitsRead + 1] = {};
+    // The JNI specification promises no NUL after the region's bytes, so the copy counts
+    // them from the region's UTF-16 units and ends the text there itself.
+    jchar region[kMaxUnitsRead];
+    env->GetStringRegion(text, 0, units, region);
+    failIfException(kCopyTextLine);
+    const std::size_t bytes = modifiedUtf8Size(region, static_cast<std::size_t>(units));
+    char utf[kMaxBytesPerUnit * kMaxUnitsRead + 1]; // and room for a NUL the VM may add
     env->GetStringUTFRegion(text, 0, units, utf);
     failIfException(kCopyTextLine);
-    copyModifiedUtf8(field, static_cast<std::size_t>(size), utf, std::strlen(utf));
+    copyModifiedUtf8(field, static_cast<std::size_t>(size), utf, bytes);
 }
 
 jstring newJavaString(const char *text) {

@@ -35,7 +35,19 @@ std::size_t characterSize(const unsigned char *text, std::size_t at, std::size_t
     return kSequenceSize;
 }
 
+constexpr std::uint16_t kLastOneByteUnit = 0x7F;
+constexpr std::uint16_t kLastTwoByteUnit = 0x7FF;
+
 } // namespace
+
+std::size_t modifiedUtf8Size(const std::uint16_t *units, std::size_t count) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t unit = units[i];
+        bytes += unit != 0 && unit <= kLastOneByteUnit ? 1 : unit <= kLastTwoByteUnit ? 2 : 3;
+    }
+    return bytes;
+}
 
 std::size_t copyModifiedUtf8(char *destination, std::size_t capacity, const char *text,
                              std::size_t length) {

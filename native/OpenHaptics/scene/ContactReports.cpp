@@ -3,8 +3,8 @@
 // report on the stack: nothing here touches the heap.
 #include "scene/XYScene.h"
 
+#include <charconv>
 #include <cstdio>
-#include <locale.h>
 
 namespace palpix {
 
@@ -14,15 +14,23 @@ constexpr char kTouchCommand[] = "touch";
 constexpr char kTouchedArgs[] = "yes";
 constexpr char kUntouchedArgs[] = "no";
 constexpr char kPositionCommand[] = "position";
-constexpr char kPositionFormat[] = "%f %f";
+constexpr char kPositionFormat[] = "%.*s %.*s"; // two coordinates, already written
+constexpr int kPositionDecimals = 6;            // as "%f" writes them
 
 // Moves the shape's span of -0.5..0.5 to 0..1 for the host.
 constexpr double kPositionOffset = 0.5; // [view units]
 constexpr int kPositionTextSize = 64;   // [bytes] text and NUL
+// Fixed notation of any double: 309 digits, sign, point and the decimals.
+constexpr int kCoordinateTextSize = 320; // [bytes]
 
 // The host reads "0.500000", whatever locale its VM took from the environment (a German
-// one would write "0,500000"). Made once, at load; a callback only switches to it.
-const locale_t kClassicNumbers = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+// one would write "0,500000"): to_chars never looks at a locale, so no locale need be
+// made, and none can fail to be made. Returns the text's length.
+int writeCoordinate(char (&text)[kCoordinateTextSize], double value) {
+    const std::to_chars_result written = std::to_chars(text, text + kCoordinateTextSize, value,
+                                                       std::chars_format::fixed, kPositionDecimals);
+    return written.ec == std::errc() ? static_cast<int>(written.ptr - text) : 0;
+}
 
 // The toolkit's identifier is unsigned; the host's ID keeps its bits.
 std::int32_t reportId(HLuint object) { return static_cast<std::int32_t>(object); }
@@ -47,12 +55,13 @@ void motionCallback(HLenum /*event*/, HLuint object, HLenum /*thread*/, HLcache 
     hlGetDoublev(HL_DEVICE_POSITION, position);
     if (!scene->touched) return;
 
-    // snprintf cuts a text that a huge or non-finite coordinate would make too long.
+    // snprintf cuts a text that a huge coordinate would make too long.
+    char x[kCoordinateTextSize];
+    char y[kCoordinateTextSize];
+    const int xLength = writeCoordinate(x, position[0] + kPositionOffset);
+    const int yLength = writeCoordinate(y, position[1] + kPositionOffset);
     char text[kPositionTextSize];
-    const locale_t hostLocale = uselocale(kClassicNumbers);
-    std::snprintf(text, sizeof text, kPositionFormat, position[0] + kPositionOffset,
-                  position[1] + kPositionOffset);
-    uselocale(hostLocale);
+    std::snprintf(text, sizeof text, kPositionFormat, xLength, x, yLength, y);
     Message report;
     fillMessage(report, reportId(object), kPositionCommand, text);
     scene->sink(&report);
