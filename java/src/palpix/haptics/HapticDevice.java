@@ -181,12 +181,10 @@ public class HapticDevice {
         boolean started;
         synchronized (this) {
             if (!initDone) {
-                state = State.FAILED;
                 throw new IllegalStateException(
                         "the device thread ended before the device answered", startFailure);
             }
             started = !initFailed;
-            state = started ? State.RUNNING : State.FAILED;
         }
         if (!started) {
             // The library reports "stop" after it has released the monitor, then returns.
@@ -259,6 +257,8 @@ public class HapticDevice {
                     return; // nobody interrupts the watcher; the start then reports no answer
                 }
             }
+            // Settled at once, while the library's "stop" of a failed start is still to come.
+            state = initDone && !initFailed ? State.RUNNING : State.FAILED;
         }
         answered.countDown();
     }
