@@ -144,6 +144,7 @@ public class HapticDevice {
         loadLibrary();
         Thread thread;
         synchronized (this) {
+            settleAnswer();
             if (state != State.NEW && state != State.FAILED) {
                 throw new IllegalStateException("the device is " + state.description);
             }
@@ -217,6 +218,7 @@ public class HapticDevice {
         checkLength("args", args, MAX_ARGS_BYTES);
         checkAnswered();
         synchronized (this) {
+            settleAnswer();
             while (messageReady && acceptsCommands()) wait(WAIT_SLICE);
             if (!acceptsCommands()) {
                 throw new IllegalStateException("the device is " + state.description);
@@ -239,6 +241,7 @@ public class HapticDevice {
     public void dispose() {
         checkAnswered();
         synchronized (this) {
+            settleAnswer();
             if (state != State.RUNNING) {
                 throw new IllegalStateException("the device is " + state.description);
             }
@@ -257,8 +260,7 @@ public class HapticDevice {
                     return; // nobody interrupts the watcher; the start then reports no answer
                 }
             }
-            // Settled at once, while the library's "stop" of a failed start is still to come.
-            state = initDone && !initFailed ? State.RUNNING : State.FAILED;
+            settleAnswer();
         }
         answered.countDown();
     }
@@ -308,6 +310,17 @@ public class HapticDevice {
                 startFailure = failure;
                 notifyAll();
             }
+        }
+    }
+
+    /**
+     * Takes the library's answer into the state once it is there: whoever holds the monitor
+     * first after the handshake (the library's "stop" of a failed start comes after it). Guarded
+     * by this object's monitor.
+     */
+    private void settleAnswer() {
+        if (state == State.STARTING && (initDone || startFailure != null)) {
+            state = initDone && !initFailed ? State.RUNNING : State.FAILED;
         }
     }
 
