@@ -28,6 +28,7 @@ Message incomingMessage{};            // the host's command; reused by every fra
 bool windowDisplaySent = false;       // the first frame has reported "window.display"
 std::int32_t lastEventResult = 0;     // the previous frame's checkEvents, for render
 bool drawnSinceIdle = false;          // a frame ran since the last idle callback
+bool firstFrameDrawn = false;         // the first frame has swapped its buffers
 
 // While no frame is drawn, the idle callback looks for a dispose this often: well
 // within 50 ms of the request, and the thread sleeps between looks.
@@ -125,6 +126,10 @@ void displayCallback() {
     scene->endHapticFrame();
     lastEventResult = scene->checkEvents();
     glutSwapBuffers();
+    // The first frame's drawing made the GL driver's code generator set up state of its own,
+    // with exit handlers to tear it down: the hold goes before those too.
+    if (!firstFrameDrawn) holdDeviceThreadBeforeLaterExitHandlers();
+    firstFrameDrawn = true;
 }
 
 // No viewport change: the view keeps the size the window had when its context was made.

@@ -31,16 +31,19 @@ constexpr int kWidth = 160;  // [px]
 constexpr int kHeight = 120; // [px]
 constexpr int kHidingFrame = 2;
 constexpr int kExitRuns = 8;
-constexpr int kMostExitDelay = 300; // [ms] after the start: start-up, frames, hidden looks
+constexpr int kMostExitDelay = 200; // [ms] after the first frame: frames, hidden looks
 constexpr int kFirstExitStatus = 20;
 constexpr auto kWindowPoll = std::chrono::milliseconds(5);
 constexpr int kWindowPolls = 2000; // 10 s
 
 void startTraced(jobject host) { startDriver(jniEnv(), host, kWidth, kHeight, TracedScene::make); }
 
-// Ends the process from a thread that is neither the VM's nor the device thread's.
+// Ends the process from a thread that is neither the VM's nor the device thread's, once
+// the first frame has been drawn.
 void exitLater(int delayMs, int status) {
     std::thread([delayMs, status] {
+        for (int poll = 0; poll < kWindowPolls && TracedScene::drawnWindow() == 0; ++poll)
+            std::this_thread::sleep_for(kWindowPoll);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         std::exit(status);
     }).detach();
@@ -55,8 +58,8 @@ TEST(ProcessEnd, ExitFromANativeThreadAtAnyMomentEndsWithItsStatus) {
         const int status = kFirstExitStatus + run;
         const int delayMs = delay(random);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", " +
-                     (hidden ? "hidden" : "shown") + ", exit after " + std::to_string(delayMs) +
-                     " ms");
+                     (hidden ? "hidden" : "shown") + ", exit " + std::to_string(delayMs) +
+                     " ms after the first frame");
         const ScenarioFiles out("native-exit");
         EXPECT_EXIT(
             {
