@@ -4,6 +4,9 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
+import java.net.StandardProtocolFamily;
+import java.net.UnixDomainSocketAddress;
+import java.nio.channels.ServerSocketChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -25,6 +28,8 @@ import palpix.hosttest.TestSettings;
 @Timeout(value = 180, unit = TimeUnit.SECONDS)
 class ProcessEndTest {
     private static final String WINDOW_NAME = "^Haptic Device Window$";
+    /** Where X servers of this machine listen, one socket a display. */
+    private static final String X_SOCKETS = "/tmp/.X11-unix";
     private static final int DISPOSED_STATUS = 255;
     private static final Report STOP = new Report("stop", "", 0);
     /** A hidden window's process may use at most this share of one core. */
@@ -118,11 +123,13 @@ class ProcessEndTest {
 
     @Test
     void aStartThatGetsNoAnswerThrowsAtItsDeadlineAndLeavesTheDeviceUnusable() throws Exception {
-        // Opening a stylus path that is a FIFO without a writer blocks the device's opening.
-        Path fifo = TestSettings.workDir().resolve("no-writer.path");
-        Files.deleteIfExists(fifo);
-        assertEquals(0, new ProcessBuilder("mkfifo", fifo.toString()).start().waitFor());
-        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_PATH", fifo.toString()))) {
+        // An X server that takes the connection and never answers: the start's display
+        // check waits for its reply, under the device's monitor.
+        int number = unusedDisplayNumber();
+        Path socket = Path.of(X_SOCKETS, "X" + number);
+        try (ServerSocketChannel silent = ServerSocketChannel.open(StandardProtocolFamily.UNIX);
+                ChildProcess host = ChildProcess.hostShell(Map.of("DISPLAY", ":" + number))) {
+            silent.bind(UnixDomainSocketAddress.of(socket));
             host.tell("start", "300", "300");
             String refused = host.awaitLine(line -> line.startsWith("refused\tstart"), "the start");
             assertEquals("refused\tstart\tIllegalStateException\tthe library did not answer within"
@@ -136,13 +143,13 @@ class ProcessEndTest {
             host.awaitLine(("refused\tstart\t" + unusable)::equals, "the second start");
             assertTrue(host.stdout().contains("refused\tsend\t" + unusable), host.transcript());
             assertTrue(host.stdout().contains("refused\tdispose\t" + unusable), host.transcript());
-            // An empty path lets the opening fail at last; the device thread leaves the library.
-            Files.write(fifo, new byte[0]);
+            // Hung up on, the display check fails at last and the device thread leaves.
+            silent.accept().close();
             host.awaitLine("report\tstop\t\t0"::equals, "the late failed start's stop");
             host.endInput();
             host.assertEndedWith(0);
         } finally {
-            Files.deleteIfExists(fifo);
+            Files.deleteIfExists(socket);
         }
     }
 
@@ -186,10 +193,10 @@ class ProcessEndTest {
         return Integer.toString(random.nextInt(most + 1));
     }
 
-    /** A display number with no server behind it: no socket in /tmp/.X11-unix. */
+    /** A display number with no server behind it: no socket in X_SOCKETS. */
     private static int unusedDisplayNumber() {
         int number = 4711;
-        while (Files.exists(Path.of("/tmp/.X11-unix/X" + number))) number++;
+        while (Files.exists(Path.of(X_SOCKETS, "X" + number))) number++;
         return number;
     }
 }
