@@ -1,0 +1,22 @@
+// The two frames the frame benchmarks set side by side, in the one GLUT window of the
+// process: the library's haptic frame (the XY scene over the simulated device, as the
+// driver runs it for a Java host, less the bridge's few JNI calls) and a bare GLUT frame
+// that draws the same sphere in the same window. Client thread only.
+#pragma once
+
+namespace palpix::bench {
+
+// Opens the window at `size` pixels square and the scene's device and haptic context,
+// with the environment's device settings (a real-time servo thread by default); ends
+// the process with a line on standard error when either cannot be had.
+void startScene(const char *title, int size);
+
+// Makes the window `size` pixels square and the view fill it; ends the process when the
+// screen is too small for it.
+void resizeWindow(int size);
+
+void libraryFrame(); // begin frame, draw the sphere as a depth-buffer shape, end, events, swap
+// Clear, draw the same sphere, then `beforeSwap` where given, and swap.
+void bareFrame(void (*beforeSwap)() = nullptr);
+
+} // namespace palpix::bench
