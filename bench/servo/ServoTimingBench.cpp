@@ -76,11 +76,15 @@ std::string procPath(pid_t thread, const char *file) {
     return "/proc/" + std::to_string(thread) + "/" + file;
 }
 
-long timerSlack(pid_t thread) { // [ns], -1 where it cannot be read
+// [us], or "?" where the process may not read it.
+std::string timerSlack(pid_t thread) {
     std::ifstream in(procPath(thread, "timerslack_ns"));
-    long slack = -1;
+    long slack = -1; // [ns]
     in >> slack;
-    return slack;
+    if (slack < 0) return "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(slack) / 1000);
+    return text;
 }
 
 std::string scheduleOf(pid_t thread) {
@@ -167,11 +171,10 @@ void runSchedule(const char *name, pid_t servo) {
     const double lateP99 = percentile(f.lateness, 0.99);
     const double periodP99 = percentile(f.periods, 0.99);
     const bool met = lateP99 <= kGoalLateness && periodP99 <= kGoalPeriod;
-    std::printf("%-30s %-13s %7.1f %7.3f %7.3f %7.3f %8.3f %7.3f %7.3f %8.2f%% %8.1f %7.1f%s\n",
-                name, scheduleOf(servo).c_str(), static_cast<double>(timerSlack(servo)) / 1000,
-                percentile(f.lateness, 0.5), lateP99, percentile(f.lateness, 1.0),
-                percentile(f.periods, 0.5), periodP99, percentile(f.periods, 1.0),
-                share(f.multiStepWakes, f.wakes),
+    std::printf("%-30s %-13s %7s %7.3f %7.3f %7.3f %8.3f %7.3f %7.3f %8.2f%% %8.1f %7.1f%s\n", name,
+                scheduleOf(servo).c_str(), timerSlack(servo).c_str(), percentile(f.lateness, 0.5),
+                lateP99, percentile(f.lateness, 1.0), percentile(f.periods, 0.5), periodP99,
+                percentile(f.periods, 1.0), share(f.multiStepWakes, f.wakes),
                 f.span > 0 ? static_cast<double>(f.steps) / f.span : 0,
                 static_cast<double>(frames) / took.count(),
                 !realTime ? ""

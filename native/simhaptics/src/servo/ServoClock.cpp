@@ -1,5 +1,6 @@
 #include "servo/ServoClock.h"
 
+#include "servo/ServoSchedule.h"
 #include "shared/DeviceModel.h"
 
 #include <chrono>
@@ -42,6 +43,7 @@ void ServoClock::stop() {
 }
 
 void ServoClock::run() {
+    scheduleServoThread();
     const auto period = std::chrono::milliseconds(kServoStep);
     Clock::time_point start = Clock::now();
     long done = 0;
