@@ -54,6 +54,7 @@ constexpr Work kWorks[] = {{"bare GLUT frame (floor)", bare},
                            {"bare + depth read as GL_UNSIGNED_INT", bareWithIntegerRead},
                            {"palpix haptic frame", palpix::bench::libraryFrame}};
 constexpr int kWorkCount = sizeof kWorks / sizeof kWorks[0];
+constexpr int kIntegerRead = 2;          // the floor of any capture
 constexpr int kLibrary = kWorkCount - 1; // the row the goal is about
 
 double batchMilliseconds(void (*frame)()) {
@@ -101,11 +102,13 @@ int main() {
         const double megapixels = size * static_cast<double>(size) / 1e6;
         std::printf("%-6d %-38s %11.2f %12s   (%.2f ms per megapixel)\n", size,
                     "  of which the haptic frame's own", extra, "", extra / megapixels);
+        std::printf("%-6d %-38s %11.2f\n", size, "  of which beyond an integer read",
+                    times[kLibrary] - times[kIntegerRead]);
         ratios[s] = times[0] / times[kLibrary];
     }
     std::printf("\npalpix / bare frame rate:");
     for (std::size_t s = 0; s < sizeof kSizes / sizeof kSizes[0]; ++s)
-        std::printf("  %d^2 %.2f (goal >= %.2f%s)", kSizes[s], ratios[s], kGoals[s],
+        std::printf("  %d^2 %.3f (goal >= %.2f%s)", kSizes[s], ratios[s], kGoals[s],
                     ratios[s] >= kGoals[s] ? "" : ", missed");
     std::printf("\n");
     return EXIT_SUCCESS;
