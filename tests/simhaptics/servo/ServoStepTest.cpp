@@ -1,13 +1,14 @@
 // The servo step raises a motion only once the proxy has moved more than the motion
 // tolerance (0.1 mm) since the last motion, and never for a stylus held still.
 #include "servo/ServoStep.h"
+#include "AllocationCounter.h"
 #include "servo/PathStylus.h"
 #include "shared/Exchange.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
-
 #include <string>
 #include <vector>
 
@@ -50,6 +51,49 @@ TEST(ServoStepTest, RaisesAMotionForEachTenthOfAMillimetreThatTheProxyMoves) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(motionsAlong(c.path), c.motions);
     }
+}
+
+// A flat surface at z = 0 over the view's middle half, on a 20 x 20 grid over -1..1.
+DepthSurface flatMiddle() {
+    constexpr int kGrid = 20;
+    DepthSurface::ViewToGrid grid;
+    grid.xx = grid.yy = grid.x0 = grid.y0 = kGrid / 2.0;
+    std::vector<float> heights(kGrid * kGrid, std::numeric_limits<float>::quiet_NaN());
+    for (int row = kGrid / 4; row < 3 * kGrid / 4; ++row)
+        for (int column = kGrid / 4; column < 3 * kGrid / 4; ++column)
+            heights[row * kGrid + column] = 0.0f;
+    return DepthSurface(1, kGrid, kGrid, grid, std::move(heights));
+}
+
+TEST(ServoStepTest, AStepAllocatesNothingWhileSurfacesComeAndGo) {
+    using palpix::test::AllocationCounter;
+    if (!AllocationCounter::available()) GTEST_SKIP() << "allocations cannot be counted here";
+    constexpr int kFrameSteps = 10; // a new frame's surfaces every 10 ms
+    StylusPath path;
+    std::string error;
+    // In and out of the surface, so that touches, untouches and motions are raised.
+    ASSERT_TRUE(StylusPath::parse("0 0 0 0.5\n200 0 0 -0.2\n400 0.2 0 -0.2\n600 0 0 0.5\n",
+                                  "test.path", &path, &error))
+        << error;
+    Exchange exchange;
+    ServoStep servo(std::make_unique<PathStylus>(path), exchange);
+    std::shared_ptr<const SurfaceSet> next = std::make_shared<SurfaceSet>(SurfaceSet{flatMiddle()});
+    std::vector<HapticEvent> events;
+    long allocations = 0;
+    int raised = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        if (step % kFrameSteps == 0) { // the client's frame: publish, keep what comes back
+            std::shared_ptr<const SurfaceSet> back = exchange.publishSurfaces(next);
+            next = back ? back : std::make_shared<SurfaceSet>(SurfaceSet{flatMiddle()});
+            exchange.takeEvents(&events);
+            raised += static_cast<int>(events.size());
+        }
+        AllocationCounter counter;
+        servo.run();
+        allocations += counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(raised, 2) << "the stroke raised no events";
 }
 
 } // namespace

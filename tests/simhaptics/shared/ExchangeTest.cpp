@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace simhaptics {
@@ -63,6 +64,34 @@ TEST(ExchangeTest, QueuesInOrderAndMergesOnlyRaisedMotionsNotYetTaken) {
         take();
         EXPECT_EQ(taken, c.taken);
     }
+}
+
+// The servo never drops a set of surfaces, which might free it on the servo thread: the
+// one it gives up for a newer one, or one it never took, goes back to the client.
+TEST(ExchangeTest, SurfacesTheServoNoLongerReadsGoBackToTheClient) {
+    Exchange exchange;
+    WorkspaceMapping mapping;
+    std::shared_ptr<const SurfaceSet> servoHolds = std::make_shared<SurfaceSet>();
+    const std::shared_ptr<const SurfaceSet> first = servoHolds;
+    std::shared_ptr<const SurfaceSet> second = std::make_shared<SurfaceSet>();
+    const std::shared_ptr<const SurfaceSet> third = std::make_shared<SurfaceSet>();
+    const std::shared_ptr<const SurfaceSet> fourth = std::make_shared<SurfaceSet>();
+
+    EXPECT_EQ(exchange.publishSurfaces(second), nullptr) << "nothing given up yet";
+    exchange.takeNews(&servoHolds, &mapping);
+    EXPECT_EQ(servoHolds, second);
+    EXPECT_EQ(exchange.takeUnusedSurfaces(), first) << "the one the servo read before";
+    EXPECT_EQ(exchange.takeUnusedSurfaces(), nullptr);
+
+    EXPECT_EQ(exchange.publishSurfaces(third), nullptr);
+    EXPECT_EQ(exchange.publishSurfaces(fourth), third) << "published and never taken";
+
+    const std::weak_ptr<const SurfaceSet> onlyTheServos = second;
+    second.reset();
+    exchange.takeNews(&servoHolds, &mapping);
+    EXPECT_EQ(servoHolds, fourth);
+    EXPECT_FALSE(onlyTheServos.expired()) << "given up, not freed";
+    EXPECT_EQ(exchange.publishSurfaces(std::make_shared<SurfaceSet>()), onlyTheServos.lock());
 }
 
 } // namespace

@@ -8,7 +8,8 @@ namespace simhaptics {
 
 ServoStep::ServoStep(std::unique_ptr<StylusSource> stylus, Exchange &handOff, StepRing *record)
     : exchange(handOff), recording(record), source(std::move(stylus)),
-      surfaces(std::make_shared<const SurfaceSet>()) {
+      // Not made const: once given up, the client reuses it.
+      surfaces(std::make_shared<SurfaceSet>()) {
     exchange.takeNews(&surfaces, &mapping);
     const Vec3 start = stylusAt(0);
     contact.proxy = start;

@@ -2,10 +2,29 @@
 
 namespace simhaptics {
 
-void Exchange::publishSurfaces(std::shared_ptr<const SurfaceSet> published) {
+namespace {
+
+// Events queued between two checks of the client, beyond which the servo would have to
+// grow the queue: motions merge, so only touches and untouches pile up.
+constexpr std::size_t kEventRoom = 1024;
+
+} // namespace
+
+Exchange::Exchange() { events.reserve(kEventRoom); }
+
+std::shared_ptr<const SurfaceSet>
+Exchange::publishSurfaces(std::shared_ptr<const SurfaceSet> published) {
     std::lock_guard<std::mutex> lock(mutex);
-    surfaces.swap(published);
+    std::shared_ptr<const SurfaceSet> unused =
+        surfacesNew ? std::move(surfaces) : std::move(unusedSurfaces);
+    surfaces = std::move(published);
     surfacesNew = true;
+    return unused;
+}
+
+std::shared_ptr<const SurfaceSet> Exchange::takeUnusedSurfaces() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::move(unusedSurfaces);
 }
 
 void Exchange::publishMapping(const WorkspaceMapping &published) {
@@ -17,7 +36,10 @@ void Exchange::publishMapping(const WorkspaceMapping &published) {
 void Exchange::takeNews(std::shared_ptr<const SurfaceSet> *servoSurfaces,
                         WorkspaceMapping *servoMapping) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (surfacesNew) *servoSurfaces = surfaces;
+    if (surfacesNew) {
+        unusedSurfaces = std::move(*servoSurfaces);
+        *servoSurfaces = std::move(surfaces);
+    }
     if (mappingNew) *servoMapping = mapping;
     surfacesNew = mappingNew = false;
 }
@@ -39,9 +61,9 @@ void Exchange::queueInjected(const HapticEvent &event) {
 }
 
 void Exchange::takeEvents(std::vector<HapticEvent> *taken) {
-    taken->clear();
     std::lock_guard<std::mutex> lock(mutex);
-    taken->swap(events);
+    taken->assign(events.begin(), events.end());
+    events.clear();
     lastMerges = false;
 }
 

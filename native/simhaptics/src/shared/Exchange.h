@@ -1,7 +1,11 @@
 // The one hand-off between the client thread (the toolkit's caller) and the servo
 // step: surfaces and the workspace mapping go client -> servo, taken at the start of a
-// step; events and the device state go servo -> client. Every member is guarded by
-// `mutex`, held only for a copy or a swap, never across a callback.
+// step; events, the device state and the surfaces the servo no longer reads go servo ->
+// client. Every member is guarded by `mutex`, held only for a copy or a swap, never
+// across a callback.
+//
+// The servo allocates and frees nothing here: the surfaces it gives up go back to the
+// client, which reuses their height maps, and the event queue has room reserved.
 #pragma once
 
 #include "shared/DepthSurface.h"
@@ -17,12 +21,19 @@ namespace simhaptics {
 
 class Exchange {
 public:
-    // Client thread: the surfaces of the frame just ended, and the mapping just set.
-    void publishSurfaces(std::shared_ptr<const SurfaceSet> surfaces);
+    Exchange();
+
+    // Client thread: the surfaces of the frame just ended. Gives back a set that the
+    // servo no longer reads, or nullptr: the one the servo gave up since the last
+    // publish, or the last published one when the servo never took it.
+    std::shared_ptr<const SurfaceSet> publishSurfaces(std::shared_ptr<const SurfaceSet> surfaces);
+    // Client thread: the set the servo gave up since the last publish, or nullptr.
+    std::shared_ptr<const SurfaceSet> takeUnusedSurfaces();
+    // Client thread: the mapping just set.
     void publishMapping(const WorkspaceMapping &mapping);
 
     // Servo: replaces `surfaces` and `mapping` with what was published since the last
-    // call, where anything was.
+    // call, where anything was; the surfaces replaced go back to the client.
     void takeNews(std::shared_ptr<const SurfaceSet> *surfaces, WorkspaceMapping *mapping);
 
     // Servo: queues an event it raised. A motion right after another motion not yet
@@ -33,7 +44,8 @@ public:
     // Client thread: queues an event a test injects, merged with none.
     void queueInjected(const HapticEvent &event);
 
-    // Client thread: moves every queued event, oldest first, into `events` (cleared).
+    // Client thread: copies every queued event, oldest first, into `events` (cleared),
+    // and empties the queue, which keeps its room.
     void takeEvents(std::vector<HapticEvent> *events);
 
     void setDevice(const DeviceState &device); // servo
@@ -43,6 +55,9 @@ private:
     std::mutex mutex;
     std::shared_ptr<const SurfaceSet> surfaces; // written by the client, taken by the servo
     bool surfacesNew = false;
+    // Given up by the servo, taken by the client. Empty whenever the servo takes new
+    // surfaces, since every publish in between takes it: the servo never drops a set.
+    std::shared_ptr<const SurfaceSet> unusedSurfaces;
     WorkspaceMapping mapping; // written by the client, read by the servo
     bool mappingNew = false;
     std::vector<HapticEvent> events; // written by the servo, taken by the client
