@@ -119,7 +119,9 @@ struct PressedServo {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawShape();
         auto surfaces = std::make_shared<simhaptics::SurfaceSet>();
-        surfaces->push_back(simhaptics::captureSurface(shapeId));
+        simhaptics::SurfaceCapture capture;
+        surfaces->push_back(
+            capture.capture(shapeId, nullptr, simhaptics::DepthSurface(shapeId, 0, 0, {}, {})));
         exchange.publishSurfaces(surfaces);
         exchange.publishMapping(simhaptics::WorkspaceMapping::fitting(-1, 1, -1, 1, -1, 1));
         servoStep = std::make_unique<simhaptics::ServoStep>(

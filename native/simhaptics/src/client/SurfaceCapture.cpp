@@ -2,9 +2,11 @@
 
 #include "client/Matrix4.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace simhaptics {
@@ -12,7 +14,38 @@ namespace simhaptics {
 namespace {
 
 constexpr float kUncovered = std::numeric_limits<float>::quiet_NaN();
-constexpr float kClearedDepth = 1.0f; // glClear's default: nothing drawn there
+constexpr GLuint kClearedDepthBits = 0xFFFFFFFFu; // glClear's default depth, 1.0
+// Small enough that a band stays in the cache between its read and its pass [pixels].
+constexpr std::size_t kBandPixels = 64 * 1024;
+// Unsigned normalised depth to [0, 1], as OpenGL turns it into a float.
+constexpr double kDepthScale = 1.0 / 4294967295.0;
+
+// A depth read as an integer, as the float a GL_FLOAT read gives for it: the same
+// heights come out, to the bit, as when the buffer was read as floats.
+float depthValue(GLuint depth) { return static_cast<float>(depth * kDepthScale); }
+
+// The least integer depth that reads as 1.0, glClear's: from there on nothing was drawn.
+GLuint firstClearedDepth() {
+    static const GLuint first = [] {
+        GLuint low = 0;
+        GLuint high = kClearedDepthBits;
+        while (low < high) {
+            const GLuint middle = low + (high - low) / 2;
+            if (depthValue(middle) < 1.0f)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }();
+    return first;
+}
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 Matrix4 currentMatrix(GLenum which) {
     Matrix4 m{};
@@ -35,38 +68,209 @@ DepthSurface::ViewToGrid gridOf(const Matrix4 &viewProjection, int width, int he
     return grid;
 }
 
-// Turns each pixel's depth, in place, into its front-surface z, unprojected through
-// `unproject`, or NaN where nothing was drawn; one pass, which also measures the extent.
-// Only the matrix's z and w rows matter.
-DepthSurface::Extent depthToHeights(std::vector<float> &values, const Matrix4 &unproject, int width,
-                                    int height) {
-    DepthSurface::Extent extent;
-    const double dx = 2.0 / width;
-    const double dy = 2.0 / height;
-    for (int row = 0; row < height; ++row) {
+bool sameGrid(const DepthSurface &surface, int width, int height,
+              const DepthSurface::ViewToGrid &grid) {
+    const DepthSurface::ViewToGrid &other = surface.viewToGrid();
+    return surface.columns() == width && surface.rows() == height &&
+           std::memcmp(&grid, &other, sizeof grid) == 0;
+}
+
+// A pixel's depth to its front-surface z through the inverse of the view projection,
+// in double; only the matrix's z and w rows matter.
+class Unprojection {
+public:
+    Unprojection(const Matrix4 &inverse, int width, int height)
+        : matrix(&inverse), dx(2.0 / width), dy(2.0 / height) {}
+
+    // The same, for the pixels of `row`.
+    Unprojection atRow(int row) const {
+        const Matrix4 &u = *matrix;
+        Unprojection at = *this;
         const double ndcY = (row + 0.5) * dy - 1.0;
-        const double zRow = unproject[6] * ndcY + unproject[14];
-        const double wRow = unproject[7] * ndcY + unproject[15];
-        float *pixel = values.data() + static_cast<std::size_t>(row) * width;
-        for (int column = 0; column < width; ++column, ++pixel) {
-            if (!(*pixel < kClearedDepth)) {
-                *pixel = kUncovered;
-                continue;
-            }
-            const double ndcX = (column + 0.5) * dx - 1.0;
-            const double ndcZ = 2.0 * *pixel - 1.0;
-            const double z = unproject[2] * ndcX + unproject[10] * ndcZ + zRow;
-            const double w = unproject[3] * ndcX + unproject[11] * ndcZ + wRow;
-            *pixel = static_cast<float>(z / w);
-            extent.include(*pixel);
-        }
+        at.zRow = u[6] * ndcY + u[14];
+        at.wRow = u[7] * ndcY + u[15];
+        return at;
     }
-    return extent;
+
+    float operator()(int column, float depth) const {
+        const Matrix4 &u = *matrix;
+        const double ndcX = (column + 0.5) * dx - 1.0;
+        const double ndcZ = 2.0 * depth - 1.0;
+        const double z = u[2] * ndcX + u[10] * ndcZ + zRow;
+        const double w = u[3] * ndcX + u[11] * ndcZ + wRow;
+        return static_cast<float>(z / w);
+    }
+
+private:
+    const Matrix4 *matrix; // the inverse view projection, which outlives this
+    double dx, dy;
+    double zRow = 0, wRow = 0;
+};
+
+// The orthographic case with the view's z along the window's depth, where z depends on
+// the depth alone and w is 1: Unprojection's arithmetic less its terms that are exactly
+// zero, which gives the same floats, but for the sign of a zero height, which those
+// terms can turn; a zero takes the general way.
+class DepthOnly {
+public:
+    static bool fits(const Matrix4 &u) {
+        return u[2] == 0 && u[6] == 0 && u[3] == 0 && u[7] == 0 && u[11] == 0 && u[15] == 1;
+    }
+
+    DepthOnly(const Matrix4 &inverse, int width, int height)
+        : scale(inverse[10]), offset(inverse[14]), general(inverse, width, height) {}
+
+    DepthOnly atRow(int row) const {
+        DepthOnly at = *this;
+        at.general = general.atRow(row);
+        return at;
+    }
+
+    float operator()(int column, float depth) const {
+        const double z = scale * (2.0 * depth - 1.0) + offset;
+        return z != 0 ? static_cast<float>(z) : general(column, depth);
+    }
+
+private:
+    double scale, offset;
+    Unprojection general;
+};
+
+using Span = SurfaceCapture::Span;
+using Extent = DepthSurface::Extent;
+
+constexpr int kScanBlock = 16; // [pixels] looked at together while no depth is drawn
+
+// Whether all of `depth[0 .. kScanBlock)` are exactly glClear's: a test the compiler makes
+// a few vector instructions of.
+bool blockCleared(const GLuint *depth) {
+    GLuint all = kClearedDepthBits;
+    for (int k = 0; k < kScanBlock; ++k) all &= depth[k];
+    return all == kClearedDepthBits;
+}
+
+// The covered span of one row of depths; whole blocks of cleared depth are passed over
+// at once, since most of a row is usually empty.
+Span coveredSpan(const GLuint *depth, int width) {
+    const GLuint cleared = firstClearedDepth();
+    int first = 0;
+    while (first + kScanBlock <= width && blockCleared(depth + first)) first += kScanBlock;
+    while (first < width && depth[first] >= cleared) ++first;
+    if (first == width) return {};
+    int last = width;
+    while (last - kScanBlock > first && blockCleared(depth + last - kScanBlock)) last -= kScanBlock;
+    while (depth[last - 1] >= cleared) --last;
+    return {first, last};
+}
+
+bool isEmpty(const Span &span) { return span.first == span.last; }
+
+// The least span holding both.
+Span hull(const Span &a, const Span &b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+void include(Extent *extent, const Extent &more) {
+    extent->covered += more.covered;
+    extent->lowest = std::min(extent->lowest, more.lowest);
+    extent->highest = std::max(extent->highest, more.highest);
+}
+
+bool sameDepths(const GLuint *a, const GLuint *b, int from, int to) {
+    return std::memcmp(a + from, b + from, static_cast<std::size_t>(to - from) * sizeof *a) == 0;
+}
+
+std::array<double, 8> depthToZOf(const Matrix4 &u) {
+    return {u[2], u[3], u[6], u[7], u[10], u[11], u[14], u[15]};
+}
+
+// Columns [from, to) of a row: each pixel's depth to a height, NaN where nothing was
+// drawn, into `heights`, and their extent, in one pass. True when a height differs from
+// `before` (the last surface's, or `heights` itself when it holds them already: then
+// only what differs is written), or when there is nothing to compare with. Locals, not
+// members, so that nothing is read back from memory a height store might have written.
+template <typename ToHeight>
+bool convertColumns(const GLuint *depth, int from, int to, const ToHeight &toHeight, float *heights,
+                    const float *before, Extent *extent) {
+    const GLuint cleared = firstClearedDepth();
+    const bool inPlace = before == heights;
+    bool changed = before == nullptr;
+    std::size_t covered = 0;
+    float lowest = extent->lowest;
+    float highest = extent->highest;
+    for (int column = from; column < to; ++column) {
+        float z = kUncovered;
+        if (depth[column] < cleared) {
+            z = toHeight(column, depthValue(depth[column]));
+            ++covered;
+            lowest = std::min(lowest, z);
+            highest = std::max(highest, z);
+        }
+        const bool differs = before == nullptr || bitsOf(before[column]) != bitsOf(z);
+        changed = changed || differs;
+        if (differs || !inPlace) heights[column] = z;
+    }
+    *extent = {extent->covered + covered, lowest, highest};
+    return changed;
+}
+
+// What a capture knows before it makes its rows.
+struct Plan {
+    int width;
+    bool known;            // the source's depths made the last surface: equal depths, equal heights
+    bool inPlace;          // the height map holds the last surface already
+    const GLuint *cleared; // a row of glClear's depth
+};
+
+// One row of the height map, from its depths: kept where the depths are those the last
+// surface was made from, else converted; the source's row (`sourceDepths`, `span`,
+// `extent`) then takes the new one's. `before`: the last surface's row (the map's own in
+// place), or nullptr where there is none like it. True when a height changed.
+template <typename ToHeight>
+bool makeRow(const Plan &plan, const GLuint *depth, const ToHeight &toHeight, float *heights,
+             const float *before, GLuint *sourceDepths, Span *span, Extent *extent) {
+    // Nothing drawn outside the last span, and the same depths inside it.
+    if (plan.known && sameDepths(depth, plan.cleared, 0, span->first) &&
+        sameDepths(depth, plan.cleared, span->last, plan.width) &&
+        sameDepths(depth, sourceDepths, span->first, span->last)) {
+        if (!plan.inPlace) std::copy_n(before, plan.width, heights);
+        return false;
+    }
+    const Span drawn = coveredSpan(depth, plan.width);
+    // Where the map held the last surface, every cell outside both spans is uncovered in
+    // both.
+    const Span touched = plan.inPlace && plan.known ? hull(drawn, *span) : Span{0, plan.width};
+    *extent = Extent{};
+    const bool changed =
+        convertColumns(depth, touched.first, touched.last, toHeight, heights, before, extent);
+    std::copy(depth + drawn.first, depth + drawn.last, sourceDepths + drawn.first);
+    *span = drawn;
+    return changed;
 }
 
 } // namespace
 
-DepthSurface captureSurface(HLuint shape) {
+SurfaceCapture::Source &SurfaceCapture::sourceOf(HLuint shape) {
+    ++captures;
+    auto found = std::find_if(sources.begin(), sources.end(),
+                              [shape](const Source &s) { return s.shape == shape; });
+    if (found == sources.end() && sources.size() < kMostSources) {
+        sources.emplace_back();
+        found = sources.end() - 1;
+    } else if (found == sources.end()) {
+        found = std::min_element(sources.begin(), sources.end(),
+                                 [](const Source &a, const Source &b) { return a.used < b.used; });
+        found->revision = 0; // describes no surface now
+    }
+    found->shape = shape;
+    found->used = captures;
+    return *found;
+}
+
+DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
+                                     DepthSurface recycled) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = std::max(viewport[2], 0);
@@ -74,11 +278,47 @@ DepthSurface captureSurface(HLuint shape) {
     const Matrix4 viewProjection =
         multiply(currentMatrix(GL_PROJECTION_MATRIX), currentMatrix(GL_MODELVIEW_MATRIX));
     Matrix4 unproject{};
-    if (width == 0 || height == 0 || !invert(viewProjection, &unproject))
-        return DepthSurface(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
+    if (width == 0 || height == 0 || !invert(viewProjection, &unproject)) {
+        DepthSurface empty(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
+        const bool same =
+            previous != nullptr && sameGrid(*previous, 0, 0, DepthSurface::ViewToGrid{});
+        empty.setRevision(same ? previous->revision() : ++revisions);
+        return empty;
+    }
 
-    // Uncovered where the read leaves anything unwritten, never a wall at the near plane.
-    std::vector<float> values(static_cast<std::size_t>(width) * height, kClearedDepth);
+    const DepthSurface::ViewToGrid grid = gridOf(viewProjection, width, height);
+    const std::array<double, 8> depthToZ = depthToZOf(unproject);
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    Source &source = sourceOf(shape);
+    const bool comparable = previous != nullptr && sameGrid(*previous, width, height, grid);
+    // The source made the last surface, through the same unprojection: equal depths
+    // give it equal heights.
+    const bool known =
+        comparable && source.revision == previous->revision() && source.depthToZ == depthToZ;
+    // Equal revisions of one shape mean equal heights: the recycled map then holds the
+    // last surface already.
+    const bool inPlace = comparable && recycled.shape() == shape &&
+                         recycled.revision() == previous->revision() &&
+                         sameGrid(recycled, width, height, grid);
+    std::vector<float> heights = std::move(recycled).takeHeights();
+    heights.resize(pixels);
+    const float *before = !comparable ? nullptr
+                          : inPlace   ? heights.data()
+                                      : previous->heightMap().data();
+    if (!known) {
+        source.depths.resize(pixels);
+        source.spans.resize(static_cast<std::size_t>(height));
+        source.extents.resize(static_cast<std::size_t>(height));
+    }
+    clearedRow.resize(static_cast<std::size_t>(width), kClearedDepthBits);
+    const Plan plan{width, known, inPlace, clearedRow.data()};
+
+    bool changed = false;
+    const bool depthOnly = DepthOnly::fits(unproject);
+    const DepthOnly depthOnlyZ(unproject, width, height);
+    const Unprojection generalZ(unproject, width, height);
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandPixels / width));
+    band.resize(static_cast<std::size_t>(bandRows) * width);
     // The client's own pixel-store settings stay as they were.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
@@ -86,12 +326,37 @@ DepthSurface captureSurface(HLuint shape) {
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadPixels(viewport[0], viewport[1], width, height, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 values.data());
+    for (int firstRow = 0; firstRow < height; firstRow += bandRows) {
+        const int rows = std::min(bandRows, height - firstRow);
+        // Uncovered where the read leaves anything unwritten, never a wall at the near plane.
+        std::fill_n(band.begin(), static_cast<std::size_t>(rows) * width, kClearedDepthBits);
+        glReadPixels(viewport[0], viewport[1] + firstRow, width, rows, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, band.data());
+        for (int row = firstRow; row < firstRow + rows; ++row) {
+            const GLuint *depth = band.data() + static_cast<std::size_t>(row - firstRow) * width;
+            const std::size_t start = static_cast<std::size_t>(row) * width;
+            const std::size_t at = static_cast<std::size_t>(row);
+            float *rowHeights = heights.data() + start;
+            const float *rowBefore = before != nullptr ? before + start : nullptr;
+            GLuint *rowSource = source.depths.data() + start;
+            changed |= depthOnly
+                           ? makeRow(plan, depth, depthOnlyZ.atRow(row), rowHeights, rowBefore,
+                                     rowSource, &source.spans[at], &source.extents[at])
+                           : makeRow(plan, depth, generalZ.atRow(row), rowHeights, rowBefore,
+                                     rowSource, &source.spans[at], &source.extents[at]);
+        }
+    }
     glPopClientAttrib();
-    const DepthSurface::Extent extent = depthToHeights(values, unproject, width, height);
-    return DepthSurface(shape, width, height, gridOf(viewProjection, width, height),
-                        std::move(values), extent);
+
+    Extent extent;
+    for (const Extent &rowExtent : source.extents) include(&extent, rowExtent);
+    source.width = width;
+    source.height = height;
+    source.depthToZ = depthToZ;
+    source.revision = changed || !comparable ? ++revisions : previous->revision();
+    DepthSurface captured(shape, width, height, grid, std::move(heights), extent);
+    captured.setRevision(source.revision);
+    return captured;
 }
 
 } // namespace simhaptics

@@ -1,16 +1,73 @@
 // The depth-buffer read at hlEndShape that turns what OpenGL drew into a shape's
 // surface. Client thread only: it needs the current GL context.
+//
+// A capture costs about one read of the depth buffer. It reads the buffer's own 32-bit
+// integers a band of rows at a time, into a buffer small enough to stay in the
+// processor's cache, and keeps the depths each shape was last made from: a row whose
+// depths are those of the shape's last surface has its heights too, so it is neither
+// converted nor written again. A row that differs is made in one pass into heights,
+// its extent and whether any height changed. Once its buffers have room for the
+// viewport, a capture allocates nothing.
 #pragma once
 
+#include "client/Matrix4.h"
 #include "shared/DepthSurface.h"
 
 #include <HL/hl.h>
 
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace simhaptics {
 
-// What OpenGL has drawn into the depth buffer of the current viewport, seen through
-// the current projection and model-view matrices. The view direction must be the
-// view's -z axis, as under an orthographic projection: the height map is along z.
-DepthSurface captureSurface(HLuint shape);
+class SurfaceCapture {
+public:
+    // What OpenGL has drawn into the depth buffer of the current viewport, seen through
+    // the current projection and model-view matrices, as the surface of `shape`. The
+    // view direction must be the view's -z axis, as under an orthographic projection:
+    // the height map is along z.
+    //
+    // `previous`: the shape's surface in the last frame, or nullptr. `recycled`: a
+    // surface no longer read by anyone, whose height map is reused for its room. The
+    // result keeps the revision of `previous` when it has the same heights on the same
+    // grid, and gets the next one otherwise.
+    DepthSurface capture(HLuint shape, const DepthSurface *previous, DepthSurface recycled);
+
+    // Of one row of the grid: the columns from its first covered pixel to its last,
+    // [first, last), empty when first == last; every pixel outside is uncovered.
+    struct Span {
+        int first = 0;
+        int last = 0;
+    };
+
+private:
+    // What the last capture of a shape was made from.
+    struct Source {
+        HLuint shape = 0;
+        std::uint64_t used = 0;     // the capture that last used it
+        std::uint64_t revision = 0; // of the surface made
+        int width = 0;
+        int height = 0;
+        DepthSurface::ViewToGrid grid;
+        std::array<double, 8> depthToZ{};          // the unprojection's z and w rows
+        std::vector<GLuint> depths;                // row by row; meaningful inside each row's span
+        std::vector<Span> spans;                   // one per row
+        std::vector<DepthSurface::Extent> extents; // one per row
+    };
+
+    Source &sourceOf(HLuint shape);
+
+    // Of the shapes captured last; beyond this many, the one captured longest ago
+    // makes room, and its next capture converts every row.
+    static constexpr std::size_t kMostSources = 8;
+    std::vector<Source> sources;
+    std::uint64_t captures = 0;     // made
+    std::vector<GLuint> band;       // one band of rows of the depth buffer
+    std::vector<GLuint> clearedRow; // glClear's depth, a row of it
+    std::uint64_t revisions = 0;    // handed out
+};
 
 } // namespace simhaptics

@@ -194,16 +194,23 @@ void Toolkit::setMapping(const WorkspaceMapping &changed) {
 
 void Toolkit::beginFrame() {
     state.journal.write(JournalLine("hlBeginFrame"));
-    state.frameSurfaces.clear();
+    // A frame begun again before it ended starts over, keeping its room.
+    if (state.frameSurfaces) {
+        for (DepthSurface &surface : *state.frameSurfaces)
+            state.reusable.push_back(std::move(surface));
+        state.frameSurfaces->clear();
+    }
     if (state.clock) state.clock->frame();
     drainRecording();
 }
 
 void Toolkit::endFrame() {
     state.journal.write(JournalLine("hlEndFrame"));
-    state.lastFrame = std::make_shared<const SurfaceSet>(std::move(state.frameSurfaces));
-    state.frameSurfaces = SurfaceSet();
-    state.exchange->publishSurfaces(state.lastFrame);
+    frameSet();
+    state.lastFrame = state.frameSurfaces;
+    std::shared_ptr<const SurfaceSet> unused =
+        state.exchange->publishSurfaces(std::move(state.frameSurfaces));
+    if (unused) state.spareSet = std::move(unused);
     drainRecording();
 }
 
@@ -221,25 +228,56 @@ void Toolkit::endShape() {
         return;
     }
     state.shapeOpen = false;
-    DepthSurface captured = captureSurface(state.shapeId);
-    captured.setRevision(revisionFor(captured));
+    SurfaceSet &frame = frameSet();
+    // A shape specified twice in a frame keeps its last surface.
+    DepthSurface *earlier = findSurface(frame, state.shapeId);
+    const DepthSurface *previous =
+        state.lastFrame ? findSurface(*state.lastFrame, state.shapeId) : nullptr;
+    DepthSurface captured = state.capture.capture(state.shapeId, previous,
+                                                  earlier != nullptr ? std::move(*earlier)
+                                                                     : takeReusable(state.shapeId));
     state.journal.write(JournalLine("surface")
                             .count(state.shapeId)
                             .fixed(captured.coverage())
                             .fixed(captured.zMin())
                             .fixed(captured.zMax()));
-    // A shape specified twice in a frame keeps its last surface.
-    if (DepthSurface *earlier = findSurface(state.frameSurfaces, state.shapeId))
+    if (earlier != nullptr)
         *earlier = std::move(captured);
     else
-        state.frameSurfaces.push_back(std::move(captured));
+        frame.push_back(std::move(captured));
 }
 
-std::uint64_t Toolkit::revisionFor(const DepthSurface &captured) {
-    const DepthSurface *before =
-        state.lastFrame ? findSurface(*state.lastFrame, captured.shape()) : nullptr;
-    if (before != nullptr && before->sameAs(captured)) return before->revision();
-    return ++state.revisions;
+SurfaceSet &Toolkit::frameSet() {
+    if (!state.frameSurfaces) state.frameSurfaces = reuseSet();
+    return *state.frameSurfaces;
+}
+
+// A set the servo no longer reads, emptied, its surfaces kept as room for this frame's
+// captures: the one it gave up when it took the last frame's, so that two height maps
+// per shape take turns. A new one only while the servo holds both (the first frames).
+std::shared_ptr<SurfaceSet> Toolkit::reuseSet() {
+    std::shared_ptr<const SurfaceSet> given = std::move(state.spareSet);
+    if (!given) given = state.exchange->takeUnusedSurfaces();
+    if (!given) return std::make_shared<SurfaceSet>();
+    // Every set is made mutable, on this thread; the servo only reads them.
+    std::shared_ptr<SurfaceSet> set = std::const_pointer_cast<SurfaceSet>(given);
+    state.reusable.clear();
+    for (DepthSurface &surface : *set) state.reusable.push_back(std::move(surface));
+    set->clear();
+    return set;
+}
+
+// Room for a capture of `shape`: its own older surface where there is one, whose height
+// map may be equal already, or any other.
+DepthSurface Toolkit::takeReusable(HLuint shape) {
+    std::vector<DepthSurface> &room = state.reusable;
+    auto found = std::find_if(room.begin(), room.end(),
+                              [shape](const DepthSurface &s) { return s.shape() == shape; });
+    if (found == room.end() && !room.empty()) found = room.end() - 1;
+    if (found == room.end()) return DepthSurface(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
+    DepthSurface taken = std::move(*found);
+    room.erase(found);
+    return taken;
 }
 
 // --- events and device state ------------------------------------------------------
@@ -312,7 +350,8 @@ void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPositio
 }
 
 bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
-    const DepthSurface *surface = findSurface(state.frameSurfaces, shape);
+    const DepthSurface *surface =
+        state.frameSurfaces ? findSurface(*state.frameSurfaces, shape) : nullptr;
     if (surface == nullptr && state.lastFrame) surface = findSurface(*state.lastFrame, shape);
     if (surface == nullptr) return false;
     info->shape = shape;

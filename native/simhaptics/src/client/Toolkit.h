@@ -8,6 +8,7 @@
 #include "client/EventCallbacks.h"
 #include "client/Journal.h"
 #include "client/Recording.h"
+#include "client/SurfaceCapture.h"
 #include "servo/ServoClock.h"
 #include "shared/DepthSurface.h"
 #include "shared/Exchange.h"
@@ -79,9 +80,14 @@ private:
         bool shapeOpen = false; // between hlBeginShape and hlEndShape
         HLenum shapeType = 0;
         HLuint shapeId = 0;
-        SurfaceSet frameSurfaces;                    // of the frame being specified
+        // Surfaces are made in sets and height maps that the servo has given back, so
+        // that a running frame allocates nothing (see reuseSet).
+        std::shared_ptr<SurfaceSet> frameSurfaces;   // of the frame being specified, from its
+                                                     // first shape on; nullptr before
         std::shared_ptr<const SurfaceSet> lastFrame; // of the last frame ended; also the servo's
-        std::uint64_t revisions = 0;                 // surface revisions handed out
+        std::shared_ptr<const SurfaceSet> spareSet;  // given back at a publish, not yet reused
+        std::vector<DepthSurface> reusable;          // of an older frame: room for captures
+        SurfaceCapture capture;                      // also numbers the surfaces' revisions
 
         EventCallbacks callbacks;
         std::vector<HapticEvent> delivering;       // taken by hlCheckEvents, being delivered
@@ -101,7 +107,9 @@ private:
     void fail(HDerror code);
     void setMapping(const WorkspaceMapping &mapping);
     void drainRecording();
-    std::uint64_t revisionFor(const DepthSurface &captured);
+    SurfaceSet &frameSet();
+    std::shared_ptr<SurfaceSet> reuseSet();
+    DepthSurface takeReusable(HLuint shape);
 
     State state;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace simhaptics {
@@ -181,13 +180,6 @@ double DepthSurface::cellSize() const {
     const double alongV = std::hypot(grid.yx, grid.yy);
     const double finest = std::min(alongU, alongV);
     return finest > 0 ? 1.0 / finest : 0;
-}
-
-bool DepthSurface::sameAs(const DepthSurface &other) const {
-    return width == other.width && height == other.height &&
-           std::memcmp(&grid, &other.grid, sizeof grid) == 0 &&
-           (heights.empty() ||
-            std::memcmp(heights.data(), other.heights.data(), heights.size() * sizeof(float)) == 0);
 }
 
 const DepthSurface *findSurface(const SurfaceSet &set, HLuint shape) {

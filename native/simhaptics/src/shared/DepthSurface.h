@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace simhaptics {
@@ -80,8 +81,13 @@ public:
     double zMin() const { return lowest; }              // [view units], 0 when empty
     double zMax() const { return highest; }             // [view units], 0 when empty
 
-    // The same heights on the same grid.
-    bool sameAs(const DepthSurface &other) const;
+    int columns() const { return width; }
+    int rows() const { return height; }
+    const ViewToGrid &viewToGrid() const { return grid; }
+    const std::vector<float> &heightMap() const { return heights; }
+
+    // The height map, for a new surface to reuse its room; this one is then empty.
+    std::vector<float> takeHeights() && { return std::move(heights); }
 
 private:
     void setExtent(const Extent &extent);

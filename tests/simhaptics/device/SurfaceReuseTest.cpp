@@ -1,0 +1,203 @@
+// A capture that reuses what it can (the last surface's depths, a recycled height map,
+// rows it need not convert again) makes exactly the surface a fresh capture makes of
+// the same drawing, keeps the revision while the drawing stays and takes a new one when
+// it changes; and once running, haptic frames allocate nothing on the client thread.
+#include "DeviceTest.h"
+#include "TestWindow.h"
+
+#include "AllocationCounter.h"
+#include "client/Matrix4.h"
+#include "client/SurfaceCapture.h"
+
+#include <GL/gl.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+// The renderer allocates inside a depth read by design (it finishes the drawing for it);
+// the toolkit's reads come through here, which leaves that out of any count, so that
+// what is counted is the toolkit's own.
+extern "C" void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                             GLenum type, void *pixels) {
+    using Read = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *);
+    static const Read driver = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "glReadPixels"));
+    palpix::test::AllocationCounter::Uncounted inDriver;
+    driver(x, y, width, height, format, type, pixels);
+}
+
+namespace simhaptics::test {
+namespace {
+
+constexpr HLuint kShape = 1;
+constexpr HLuint kOtherShape = 2;
+
+void drawRaisedSphere() {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(0.1f, 0.0f, 0.2f);
+    drawSphere();
+    glPopMatrix();
+}
+
+void drawSmallerView() {
+    glViewport(0, 0, kWindowSize / 2, kWindowSize);
+    drawSphere();
+}
+
+bool sameBits(const std::vector<float> &a, const std::vector<float> &b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+DepthSurface none(HLuint shape) {
+    return DepthSurface(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
+}
+
+// The heights as the float read of the depth buffer gives them, unprojected pixel by
+// pixel in double through the current matrices: what every capture made before the
+// integer read, and what is felt must stay.
+std::vector<float> heightsFromFloatDepths() {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[2], height = viewport[3];
+    Matrix4 projection{}, modelView{}, unproject{};
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView.data());
+    EXPECT_TRUE(invert(multiply(projection, modelView), &unproject));
+    std::vector<float> depth(static_cast<std::size_t>(width) * height, 1.0f);
+    glReadPixels(viewport[0], viewport[1], width, height, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 depth.data());
+    const Matrix4 &u = unproject;
+    std::vector<float> heights(depth.size(), std::numeric_limits<float>::quiet_NaN());
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const std::size_t at = static_cast<std::size_t>(row) * width + column;
+            if (!(depth[at] < 1.0f)) continue;
+            const double ndcX = (column + 0.5) * (2.0 / width) - 1.0;
+            const double ndcY = (row + 0.5) * (2.0 / height) - 1.0;
+            const double ndcZ = 2.0 * depth[at] - 1.0;
+            const double z = u[2] * ndcX + u[10] * ndcZ + (u[6] * ndcY + u[14]);
+            const double w = u[3] * ndcX + u[11] * ndcZ + (u[7] * ndcY + u[15]);
+            heights[at] = static_cast<float>(z / w);
+        }
+    return heights;
+}
+
+void noView() {}
+void tiltView() { glRotatef(30.0f, 1.0f, 0.0f, 0.0f); }
+void raiseView() { glTranslatef(0.0f, 0.0f, 0.25f); }
+
+class SurfaceReuseTest : public DeviceTest {};
+
+TEST_F(SurfaceReuseTest, HeightsAreThoseOfTheDepthReadAsFloats) {
+    const struct {
+        const char *name;
+        void (*view)(); // the model-view the shape is drawn and captured under
+        void (*draw)();
+    } cases[] = {
+        {"sphere: z from the depth alone", noView, drawSphere},
+        {"square at z = 0: zero heights", noView, drawSquare},
+        {"sphere under a moved view: an offset on z", raiseView, drawSphere},
+        {"square under a tilted view: z from depth and y", tiltView, drawSquare},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearWindow();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        c.view();
+        c.draw();
+        SurfaceCapture capture;
+        const DepthSurface surface = capture.capture(kShape, nullptr, none(kShape));
+        EXPECT_TRUE(sameBits(surface.heightMap(), heightsFromFloatDepths()));
+        EXPECT_GT(surface.coverage(), 0);
+        glPopMatrix();
+    }
+}
+
+TEST_F(SurfaceReuseTest, ReusedCapturesMakeWhatAFreshOneMakes) {
+    // Each step draws and captures with the last surface as `previous` and the one before
+    // it as the room, as the toolkit's two maps per shape take turns.
+    const struct {
+        const char *name;
+        void (*draw)();
+        HLuint roomShape;  // whose older surface is the room
+        bool sameAsBefore; // the drawing of the step before
+    } steps[] = {
+        {"first sphere", drawSphere, kShape, false},
+        {"the same sphere", drawSphere, kShape, true},
+        {"the same sphere again: the room holds it", drawSphere, kShape, true},
+        {"the square", drawSquare, kShape, false},
+        {"the square again, over a sphere's map", drawSquare, kShape, true},
+        {"the sphere moved", drawRaisedSphere, kShape, false},
+        {"the same, in another shape's room", drawRaisedSphere, kOtherShape, true},
+        {"a narrower viewport", drawSmallerView, kShape, false},
+        {"back to the sphere", drawSphere, kShape, false},
+    };
+    SurfaceCapture reusing;
+    std::unique_ptr<DepthSurface> last;
+    std::unique_ptr<DepthSurface> beforeLast;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        clearWindow();
+        step.draw();
+        DepthSurface room =
+            step.roomShape == kShape && beforeLast ? std::move(*beforeLast) : none(step.roomShape);
+        if (step.roomShape == kOtherShape) {
+            SurfaceCapture other;
+            room = other.capture(kOtherShape, nullptr, none(kOtherShape));
+        }
+        DepthSurface reused = reusing.capture(kShape, last.get(), std::move(room));
+        SurfaceCapture freshCapture;
+        const DepthSurface fresh = freshCapture.capture(kShape, nullptr, none(kShape));
+        glViewport(0, 0, kWindowSize, kWindowSize);
+
+        EXPECT_TRUE(sameBits(reused.heightMap(), fresh.heightMap()));
+        EXPECT_EQ(reused.columns(), fresh.columns());
+        EXPECT_EQ(reused.coverage(), fresh.coverage());
+        EXPECT_EQ(reused.zMin(), fresh.zMin());
+        EXPECT_EQ(reused.zMax(), fresh.zMax());
+        if (last) {
+            EXPECT_EQ(reused.revision() == last->revision(), step.sameAsBefore);
+        }
+        beforeLast = std::move(last);
+        last = std::make_unique<DepthSurface>(std::move(reused));
+    }
+}
+
+TEST_F(SurfaceReuseTest, RunningFramesAllocateNothingOnTheClientThread) {
+    using palpix::test::AllocationCounter;
+    if (!AllocationCounter::available()) GTEST_SKIP() << "allocations cannot be counted here";
+    constexpr int kWarmUpFrames = 4; // until both maps and the sets have their room
+    constexpr int kCountedFrames = 12;
+    Settings settings;
+    settings.frameClockSteps = 1; // the steps run here too, at hlBeginFrame
+    settings.pathFile = writeFile("away.path", "0 0.9 0.9 0.9\n"); // never touches: no callbacks
+    ASSERT_TRUE(open(settings));
+    // Shapes that change and shapes that stay: recaptured rows and kept ones.
+    void (*const draws[])() = {drawSphere, drawSphere, drawSquare, drawRaisedSphere};
+    long allocations = 0;
+    for (int i = 0; i < kWarmUpFrames + kCountedFrames; ++i) {
+        AllocationCounter counter;
+        hlBeginFrame();
+        {
+            AllocationCounter::Uncounted drawing; // the renderer's own
+            clearWindow();
+        }
+        hlBeginShape(HL_SHAPE_DEPTH_BUFFER, shape);
+        {
+            AllocationCounter::Uncounted drawing;
+            draws[i % 4]();
+        }
+        hlEndShape();
+        hlEndFrame();
+        hlCheckEvents();
+        if (i >= kWarmUpFrames) allocations += counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
+} // namespace
+} // namespace simhaptics::test
