@@ -258,7 +258,8 @@ SurfaceSet &Toolkit::frameSet() {
 std::shared_ptr<SurfaceSet> Toolkit::reuseSet() {
     std::shared_ptr<const SurfaceSet> given = std::move(state.spareSet);
     if (!given) given = state.exchange->takeUnusedSurfaces();
-    if (!given) return std::make_shared<SurfaceSet>();
+    // Written only where this thread holds the one reference: nobody else reads it then.
+    if (!given || given.use_count() != 1) return std::make_shared<SurfaceSet>();
     // Every set is made mutable, on this thread; the servo only reads them.
     std::shared_ptr<SurfaceSet> set = std::const_pointer_cast<SurfaceSet>(given);
     state.reusable.clear();
