@@ -136,11 +136,13 @@ void displayCallback() {
 void reshapeCallback(int width, int height) { scene->resize(width, height); }
 
 // Frames run back to back. When the redisplay asked for last time brought no frame, the
-// window is hidden (GLUT draws no hidden window): look for a dispose, then sleep a while.
+// window is hidden (GLUT draws no hidden window): look for a dispose and whether the window still
+// exists, then sleep a while.
 void idleCallback() {
     pausePoint();
     if (!drawnSinceIdle) {
         lookForDispose();
+        checkWindowExists();
         std::this_thread::sleep_for(kHiddenLookInterval);
         pausePoint();
     }

@@ -4,6 +4,7 @@
 #include "bridge/ProcessEnd.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdarg>
@@ -84,4 +85,12 @@ void endOnWindowSystemFailure() {
     previousErrorHandler = XSetErrorHandler(onXError);
     previousIOErrorHandler = XSetIOErrorHandler(onXIOError);
     glutInitErrorFunc(onGlutError);
+}
+
+void checkWindowExists() {
+    Display *const display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == None) return;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
 }

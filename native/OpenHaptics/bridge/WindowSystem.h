@@ -15,3 +15,8 @@ void closeDisplayCheck();
 // broken connection; the scene is still released. Errors on other threads (a host's own window
 // toolkit) still go to the handlers that were installed before.
 void endOnWindowSystemFailure();
+
+// Asks the X server about the current window. A window that another client destroyed is
+// only unmapped as far as GLUT knows, so no drawing ever fails on it; the question does,
+// and ends the process through the X error handler.
+void checkWindowExists();
