@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""palpix-plot on recordings of known paths: the picture's size, and its pixels where the
+stylus, the proxy, the contact and the force went; refusals of bad recordings.
+
+Environment: PALPIX_PLOT, the palpix-plot command under test; PALPIX_PLOT_SOURCE, the
+folder of palpix_plot.py (whose figure gives where each data point lands in the picture);
+PALPIX_RECORDING, optionally, a recording of a real frame-clock run (see RealRunTest).
+"""
+
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.environ["PALPIX_PLOT_SOURCE"])
+import palpix_plot  # noqa: E402
+import matplotlib.image  # noqa: E402  (after palpix_plot chose the backend)
+
+PLOT = os.environ["PALPIX_PLOT"]
+HEADER = ("time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,proxy_z,"
+          "force_x,force_y,force_z,shape")
+SIZE = (1000, 800)
+STIFFNESS = 54.0  # [N per view unit]: 0.9 N/mm at 60 mm per view unit
+MAX_FORCE = 3.0
+
+
+def rgb(hex_colour):
+    return tuple(int(hex_colour[i:i + 2], 16) / 255.0 for i in (1, 3, 5))
+
+
+def stroke_over_sphere():
+    """A path known by heart: down onto the sphere at (0.2, 0.1) through its surface to
+    z = -0.1 in 0.5 s, then right to x = 0.9, out past the edge, in 1.5 s. Contact as a
+    god-object proxy would have it: on the surface straight above the stylus."""
+    lines = [HEADER]
+    for t in range(2001):
+        x = 0.2 if t < 500 else 0.2 + 0.7 * (t - 500) / 1500
+        y = 0.1
+        z = 0.9 - t / 500 if t < 500 else -0.1
+        surface = palpix_plot.sphere_height(x, y)
+        touching = surface is not None and z < surface
+        proxy_z = surface if touching else z
+        force = min(MAX_FORCE, STIFFNESS * (proxy_z - z))
+        lines.append(f"{t},{x:.6f},{y:.6f},{z:.6f},{x:.6f},{y:.6f},{proxy_z:.6f},"
+                     f"0,0,{force:.6f},{1 if touching else 0}")
+    return "\n".join(lines) + "\n"
+
+
+class Picture:
+    """A written PNG and, from the same drawing, where data points land in it."""
+
+    def __init__(self, png, recording_text, name):
+        self.pixels = matplotlib.image.imread(png)
+        recording = palpix_plot.parse_recording(recording_text.splitlines(), name)
+        figure, self.top, self.side, self.force = palpix_plot.draw(recording, SIZE)
+        figure.canvas.draw()
+        self.height = self.pixels.shape[0]
+
+    def has_colour_near(self, axes, x, y, colour, radius=3, tolerance=0.12):
+        """Whether a pixel within `radius` of data point x, y has about `colour`."""
+        px, py = axes.transData.transform((x, y))
+        column, row = int(round(px)), int(round(self.height - py))
+        want = rgb(colour)
+        for r in range(row - radius, row + radius + 1):
+            for c in range(column - radius, column + radius + 1):
+                if 0 <= r < self.height and 0 <= c < self.pixels.shape[1]:
+                    got = self.pixels[r, c][:3]
+                    if max(abs(g - w) for g, w in zip(got, want)) <= tolerance:
+                        return True
+        return False
+
+
+def run_plot(*arguments):
+    return subprocess.run([PLOT, *arguments], capture_output=True, text=True, timeout=120)
+
+
+class KnownPathTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        csv_path = os.path.join(cls.work.name, "stroke.csv")
+        cls.text = stroke_over_sphere()
+        with open(csv_path, "w") as file:
+            file.write(cls.text)
+        cls.png = os.path.join(cls.work.name, "stroke.png")
+        done = run_plot(csv_path, "-o", cls.png, "--size", f"{SIZE[0]}x{SIZE[1]}")
+        assert done.returncode == 0, done.stderr
+        cls.picture = Picture(cls.png, cls.text, "stroke.csv")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_the_picture_has_the_size_asked_for(self):
+        self.assertEqual(self.picture.pixels.shape[:2], (SIZE[1], SIZE[0]))
+
+    def test_the_stylus_shows_where_it_went_and_nowhere_else(self):
+        p = self.picture
+        stylus = palpix_plot.STYLUS_COLOUR
+        for axes, x, y in [(p.top, 0.3, 0.1), (p.top, 0.45, 0.1), (p.top, 0.85, 0.1),
+                           (p.side, 0.2, 0.7), (p.side, 0.2, 0.0), (p.side, 0.6, -0.1)]:
+            with self.subTest(panel=axes.get_title(), x=x, y=y):
+                self.assertTrue(p.has_colour_near(axes, x, y, stylus))
+        for axes, x, y in [(p.top, -0.6, -0.6), (p.top, 0.5, -0.5), (p.side, -0.5, 0.7),
+                           (p.side, 0.7, 0.5)]:
+            with self.subTest(panel=axes.get_title(), x=x, y=y, expect="nothing"):
+                self.assertFalse(p.has_colour_near(axes, x, y, stylus))
+
+    def test_the_proxy_rides_on_the_surface_while_the_stylus_sinks(self):
+        p = self.picture
+        on_surface = palpix_plot.sphere_height(0.35, 0.1)
+        self.assertTrue(p.has_colour_near(p.side, 0.35, on_surface, palpix_plot.PROXY_COLOUR))
+        self.assertFalse(p.has_colour_near(p.side, 0.35, -0.1, palpix_plot.PROXY_COLOUR,
+                                           radius=1))
+
+    def test_touch_and_untouch_are_marked_where_they_happened(self):
+        p = self.picture
+        touch_z = palpix_plot.sphere_height(0.2, 0.1)
+        rim_x = math.sqrt(0.25 - 0.01)
+        self.assertTrue(p.has_colour_near(p.side, 0.2, touch_z, palpix_plot.TOUCH_COLOUR))
+        self.assertTrue(p.has_colour_near(p.top, rim_x, 0.1, palpix_plot.UNTOUCH_COLOUR))
+        self.assertFalse(p.has_colour_near(p.top, -rim_x, 0.1, palpix_plot.UNTOUCH_COLOUR))
+
+    def test_the_outline_is_the_sphere_the_proxy_rested_on(self):
+        p = self.picture
+        outline = palpix_plot.OUTLINE_COLOUR
+        self.assertTrue(p.has_colour_near(p.top, -0.5, 0.0, outline))
+        self.assertTrue(p.has_colour_near(p.top, 0.0, -0.5, outline))
+        self.assertFalse(p.has_colour_near(p.top, -0.5, -0.5, outline))  # no square corner
+
+    def test_the_force_rises_to_the_limit_in_contact_and_is_zero_after(self):
+        p = self.picture
+        force = palpix_plot.FORCE_COLOUR
+        self.assertTrue(p.has_colour_near(p.force, 0.8, MAX_FORCE, force))
+        self.assertTrue(p.has_colour_near(p.force, 1.8, 0.0, force))
+        self.assertFalse(p.has_colour_near(p.force, 0.8, 0.0, force))
+
+
+class ShapeTest(unittest.TestCase):
+    def forms(self, proxy_z, x=0.1, y=0.0):
+        text = f"{HEADER}\n0,{x},{y},0.9,{x},{y},0.9,0,0,0,0\n" \
+               f"1,{x},{y},{proxy_z - 0.01},{x},{y},{proxy_z},0,0,0.5,1\n"
+        return palpix_plot.touched_forms(palpix_plot.parse_recording(text.splitlines(), "r"))
+
+    def test_the_proxy_height_tells_sphere_from_square(self):
+        self.assertEqual(self.forms(palpix_plot.sphere_height(0.1, 0.0)), {"sphere"})
+        self.assertEqual(self.forms(0.0), {"square"})
+        self.assertEqual(self.forms(0.0, x=0.45), set())  # near the rim both are flat
+
+
+class BadRecordingTest(unittest.TestCase):
+    CASES = [
+        ("empty file", "", "r.csv:1: expected the header " + HEADER),
+        ("another header", HEADER.replace("shape", "id") + "\n0,0,0,0,0,0,0,0,0,0,0\n",
+         "r.csv:1: expected the header " + HEADER),
+        ("header only", HEADER + "\n", "r.csv: no servo steps recorded"),
+        ("a field short", HEADER + "\n0,0,0,0,0,0,0,0,0,0,0\n1,0,0,0,0,0,0,0,0,0\n",
+         "r.csv:3: expected 11 fields, found 10"),
+        ("not a number", HEADER + "\n0,0,0,zero,0,0,0,0,0,0,0\n",
+         "r.csv:2: expected numbers and a shape id"),
+        ("a fractional shape id", HEADER + "\n0,0,0,0,0,0,0,0,0,0,1.5\n",
+         "r.csv:2: expected numbers and a shape id"),
+        ("not finite", HEADER + "\n0,0,0,nan,0,0,0,0,0,0,0\n", "r.csv:2: a value is not finite"),
+    ]
+
+    def test_a_bad_recording_gets_one_line_and_no_picture(self):
+        with tempfile.TemporaryDirectory() as work:
+            for name, text, line in self.CASES:
+                with self.subTest(name):
+                    csv_path = os.path.join(work, "r.csv")
+                    with open(csv_path, "w") as file:
+                        file.write(text)
+                    png = os.path.join(work, "r.png")
+                    done = subprocess.run([PLOT, "r.csv", "-o", png], cwd=work,
+                                          capture_output=True, text=True, timeout=120)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.stderr, f"palpix-plot: {line}\n")
+                    self.assertFalse(os.path.exists(png))
+
+    def test_a_missing_recording_is_named(self):
+        with tempfile.TemporaryDirectory() as work:
+            done = run_plot(os.path.join(work, "none.csv"), "-o", os.path.join(work, "n.png"))
+            self.assertEqual(done.returncode, 1)
+            self.assertRegex(done.stderr, r"^palpix-plot: .*none\.csv: cannot be read \(.+\)\n$")
+
+    def test_a_size_out_of_range_is_refused(self):
+        done = run_plot("r.csv", "-o", "r.png", "--size", "100x100")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("the size must be from 600x450 to 10000x10000 pixels", done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
