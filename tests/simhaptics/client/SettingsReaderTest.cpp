@@ -46,7 +46,8 @@ TEST(SettingsReaderTest, ReadsEachSettingAndNamesAValueNotUnderstood) {
                                           << ", clock " << (c.clock ? c.clock : "(unset)"));
         Settings settings;
         std::string error;
-        ASSERT_EQ(readSettings(c.device, c.clock, c.path, c.trace, c.record, &settings, &error),
+        ASSERT_EQ(readSettings(c.device, c.clock, nullptr, c.path, c.trace, c.record, &settings,
+                               &error),
                   c.read);
         EXPECT_EQ(error, c.error);
         if (!c.read) continue;
@@ -55,6 +56,42 @@ TEST(SettingsReaderTest, ReadsEachSettingAndNamesAValueNotUnderstood) {
         EXPECT_EQ(settings.pathFile, c.path ? c.path : "");
         EXPECT_EQ(settings.traceFile, c.trace ? c.trace : "");
         EXPECT_EQ(settings.recordFile, c.record ? c.record : "");
+    }
+}
+
+TEST(SettingsReaderTest, TheStylusFollowsAPathOrThePointerButNotBoth) {
+    using Stylus = Settings::Stylus;
+    const struct {
+        const char *stylus, *path;
+        bool read;
+        Stylus expected;
+        std::string error;
+    } cases[] = {
+        {nullptr, nullptr, true, Stylus::Path, ""},
+        {"", nullptr, true, Stylus::Path, ""},
+        {"path", "p.txt", true, Stylus::Path, ""},
+        {"pointer", nullptr, true, Stylus::Pointer, ""},
+        {"pointer", "", true, Stylus::Pointer, ""},
+        {"mouse", nullptr, false, Stylus::Path,
+         "palpix-sim: PALPIX_SIM_STYLUS=mouse: expected \"path\" or \"pointer\""},
+        {"Pointer", nullptr, false, Stylus::Path,
+         "palpix-sim: PALPIX_SIM_STYLUS=Pointer: expected \"path\" or \"pointer\""},
+        {"pointer", "p.txt", false, Stylus::Path,
+         "palpix-sim: PALPIX_SIM_PATH=p.txt: a path is for PALPIX_SIM_STYLUS=path; the pointer "
+         "stylus follows the mouse"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stylus " << (c.stylus ? c.stylus : "(unset)")
+                                          << ", path " << (c.path ? c.path : "(unset)"));
+        Settings settings;
+        std::string error;
+        ASSERT_EQ(
+            readSettings(nullptr, nullptr, c.stylus, c.path, nullptr, nullptr, &settings, &error),
+            c.read);
+        EXPECT_EQ(error, c.error);
+        if (c.read) {
+            EXPECT_EQ(settings.stylus, c.expected);
+        }
     }
 }
 

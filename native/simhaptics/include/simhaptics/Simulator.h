@@ -11,12 +11,15 @@ namespace simhaptics {
 // How the simulated device behaves. Read from the PALPIX_SIM_* environment at
 // hdInitDevice unless a test has called useSettings first.
 struct Settings {
-    bool deviceAbsent = false; // PALPIX_SIM_DEVICE=absent: hdInitDevice fails silently
-    std::string pathFile;      // PALPIX_SIM_PATH: stylus path; empty for the built-in path
-    std::string traceFile;     // PALPIX_SIM_TRACE: journal; empty for none
-    std::string recordFile;    // PALPIX_SIM_RECORD: a CSV line per servo step; empty for none
-    int frameClockSteps = 0;   // PALPIX_SIM_CLOCK=frame:MS: 1 ms steps run per hlBeginFrame;
-                               // 0 runs a real-time servo thread at 1 kHz
+    enum class Stylus { Path, Pointer };
+
+    bool deviceAbsent = false;    // PALPIX_SIM_DEVICE=absent: hdInitDevice fails silently
+    Stylus stylus = Stylus::Path; // PALPIX_SIM_STYLUS: the path below, or the mouse pointer
+    std::string pathFile;         // PALPIX_SIM_PATH: stylus path; empty for the built-in path
+    std::string traceFile;        // PALPIX_SIM_TRACE: journal; empty for none
+    std::string recordFile;       // PALPIX_SIM_RECORD: a CSV line per servo step; empty for none
+    int frameClockSteps = 0;      // PALPIX_SIM_CLOCK=frame:MS: 1 ms steps run per hlBeginFrame;
+                                  // 0 runs a real-time servo thread at 1 kHz
 };
 
 // Settings for every hdInitDevice until shutdown, in place of the environment.
@@ -32,6 +35,20 @@ void shutdown();
 // HL_PROXY_POSITION read `viewPosition`, HL_DEVICE_FORCE none. Works with or without an open
 // device.
 void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
+
+// The mouse pointer as the window system reports it, relative to a window.
+struct PointerState {
+    int x = 0; // [px] right of the window's left edge; outside the window when < 0 or >= width
+    int y = 0; // [px] down from the window's top edge, likewise
+    int windowWidth = 0;  // [px]
+    int windowHeight = 0; // [px]
+    bool leftButton = false;
+};
+
+// From the next hlBeginFrame on, the pointer stylus takes these states instead of the
+// window system's pointer: one each hlBeginFrame, oldest first, and the last one again
+// when none is left. Until shutdown.
+void injectPointer(const PointerState &pointer);
 
 // What the last hlEndShape of a shape captured.
 struct SurfaceInfo {

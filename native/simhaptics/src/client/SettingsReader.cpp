@@ -29,8 +29,8 @@ bool parseFrameClock(const char *value, int *steps) {
 
 } // namespace
 
-bool readSettings(const char *device, const char *clock, const char *path, const char *trace,
-                  const char *record, Settings *settings, std::string *error) {
+bool readSettings(const char *device, const char *clock, const char *stylus, const char *path,
+                  const char *trace, const char *record, Settings *settings, std::string *error) {
     Settings read;
     if (isSet(device)) {
         if (std::strcmp(device, "absent") == 0) {
@@ -49,6 +49,21 @@ bool readSettings(const char *device, const char *clock, const char *path, const
                  std::to_string(kMostFrameSteps);
         return false;
     }
+    if (isSet(stylus)) {
+        if (std::strcmp(stylus, "pointer") == 0) {
+            read.stylus = Settings::Stylus::Pointer;
+        } else if (std::strcmp(stylus, "path") != 0) {
+            *error = std::string("palpix-sim: PALPIX_SIM_STYLUS=") + stylus +
+                     ": expected \"path\" or \"pointer\"";
+            return false;
+        }
+    }
+    if (isSet(path) && read.stylus == Settings::Stylus::Pointer) {
+        // Said rather than ignored: the user meant one of the two.
+        *error = std::string("palpix-sim: PALPIX_SIM_PATH=") + path +
+                 ": a path is for PALPIX_SIM_STYLUS=path; the pointer stylus follows the mouse";
+        return false;
+    }
     if (isSet(path)) read.pathFile = path;
     if (isSet(trace)) read.traceFile = trace;
     if (isSet(record)) read.recordFile = record;
@@ -58,8 +73,9 @@ bool readSettings(const char *device, const char *clock, const char *path, const
 
 bool readSettingsFromEnvironment(Settings *settings, std::string *error) {
     return readSettings(std::getenv("PALPIX_SIM_DEVICE"), std::getenv("PALPIX_SIM_CLOCK"),
-                        std::getenv("PALPIX_SIM_PATH"), std::getenv("PALPIX_SIM_TRACE"),
-                        std::getenv("PALPIX_SIM_RECORD"), settings, error);
+                        std::getenv("PALPIX_SIM_STYLUS"), std::getenv("PALPIX_SIM_PATH"),
+                        std::getenv("PALPIX_SIM_TRACE"), std::getenv("PALPIX_SIM_RECORD"), settings,
+                        error);
 }
 
 } // namespace simhaptics

@@ -1,5 +1,5 @@
 // The simulator's settings from the environment: PALPIX_SIM_DEVICE, PALPIX_SIM_CLOCK,
-// PALPIX_SIM_PATH, PALPIX_SIM_TRACE and PALPIX_SIM_RECORD.
+// PALPIX_SIM_STYLUS, PALPIX_SIM_PATH, PALPIX_SIM_TRACE and PALPIX_SIM_RECORD.
 #pragma once
 
 #include <simhaptics/Simulator.h>
@@ -13,7 +13,7 @@ namespace simhaptics {
 bool readSettingsFromEnvironment(Settings *settings, std::string *error);
 
 // The same for given values, nullptr standing for an unset variable.
-bool readSettings(const char *device, const char *clock, const char *path, const char *trace,
-                  const char *record, Settings *settings, std::string *error);
+bool readSettings(const char *device, const char *clock, const char *stylus, const char *path,
+                  const char *trace, const char *record, Settings *settings, std::string *error);
 
 } // namespace simhaptics

@@ -19,6 +19,10 @@ SIMHAPTICS_EXPORT void queueEvent(HLenum event, HLuint object, const HLdouble vi
     guarded("queueEvent", [&] { Toolkit::instance().queueEvent(event, object, viewPosition); });
 }
 
+SIMHAPTICS_EXPORT void injectPointer(const PointerState &pointer) {
+    Toolkit::instance().injectPointer(pointer);
+}
+
 SIMHAPTICS_EXPORT bool lastSurface(HLuint shape, SurfaceInfo *info) {
     return guarded("lastSurface", false,
                    [&] { return Toolkit::instance().lastSurface(shape, info); });

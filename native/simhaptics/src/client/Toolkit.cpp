@@ -5,6 +5,7 @@
 #include "client/SettingsReader.h"
 #include "client/SurfaceCapture.h"
 #include "servo/PathStylus.h"
+#include "servo/PointerStylus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -94,11 +95,17 @@ bool Toolkit::startJournal(const Settings &settings) {
 }
 
 bool Toolkit::startServo(const Settings &settings) {
-    StylusPath path = StylusPath::builtIn();
-    std::string error;
-    if (!settings.pathFile.empty() && !readStylusPath(settings.pathFile, &path, &error)) {
-        printLine(error);
-        return false;
+    std::unique_ptr<StylusSource> stylus;
+    if (settings.stylus == Settings::Stylus::Pointer) {
+        stylus = std::make_unique<PointerStylus>(*state.exchange);
+    } else {
+        StylusPath path = StylusPath::builtIn();
+        std::string error;
+        if (!settings.pathFile.empty() && !readStylusPath(settings.pathFile, &path, &error)) {
+            printLine(error);
+            return false;
+        }
+        stylus = std::make_unique<PathStylus>(std::move(path));
     }
     StepRing *ring = nullptr;
     if (!settings.recordFile.empty()) {
@@ -114,10 +121,10 @@ bool Toolkit::startServo(const Settings &settings) {
         state.recording = std::move(recording);
         ring = &state.recording->ring();
     }
+    state.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
     state.exchange->publishMapping(state.mapping);
     state.clock = std::make_unique<ServoClock>(
-        std::make_unique<ServoStep>(std::make_unique<PathStylus>(std::move(path)), *state.exchange,
-                                    ring),
+        std::make_unique<ServoStep>(std::move(stylus), *state.exchange, ring),
         settings.frameClockSteps);
     return true;
 }
@@ -200,6 +207,10 @@ void Toolkit::beginFrame() {
             state.reusable.push_back(std::move(surface));
         state.frameSurfaces->clear();
     }
+    // The pointer is read while the client's GL context is current, before the frame's
+    // steps run under the frame clock.
+    if (state.clock && state.pointerStylus)
+        state.exchange->publishPointer(state.pointer.sample(state.mapping));
     if (state.clock) state.clock->frame();
     drainRecording();
 }
@@ -349,6 +360,8 @@ void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPositio
     state.exchange->queueInjected(
         HapticEvent{event, object, DeviceState{position, position, Vec3{}}});
 }
+
+void Toolkit::injectPointer(const PointerState &pointer) { state.pointer.inject(pointer); }
 
 bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
     const DepthSurface *surface =

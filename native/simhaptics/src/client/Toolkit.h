@@ -7,6 +7,7 @@
 
 #include "client/EventCallbacks.h"
 #include "client/Journal.h"
+#include "client/PointerSampler.h"
 #include "client/Recording.h"
 #include "client/SurfaceCapture.h"
 #include "servo/ServoClock.h"
@@ -60,6 +61,7 @@ public:
     void shutdown();
     void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
     bool lastSurface(HLuint shape, SurfaceInfo *info) const;
+    void injectPointer(const PointerState &pointer);
 
     // Ends the servo thread and writes out the recording; for the exit handler.
     void stopAtExit();
@@ -93,6 +95,10 @@ private:
         std::vector<HapticEvent> delivering;       // taken by hlCheckEvents, being delivered
         const HapticEvent *currentEvent = nullptr; // during a callback: whose position to report
         bool checking = false;                     // inside hlCheckEvents
+
+        bool pointerStylus = false; // the mouse drives the stylus (PALPIX_SIM_STYLUS=pointer)
+        PointerSampler pointer;
+
 
         std::unique_ptr<Recording> recording; // while recording; its ring outlives `clock`
         std::unique_ptr<Exchange> exchange = std::make_unique<Exchange>();

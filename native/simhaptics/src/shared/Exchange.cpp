@@ -44,6 +44,20 @@ void Exchange::takeNews(std::shared_ptr<const SurfaceSet> *servoSurfaces,
     surfacesNew = mappingNew = false;
 }
 
+void Exchange::publishPointer(const PointerSample &sample) {
+    std::lock_guard<std::mutex> lock(mutex);
+    pointer = sample;
+    pointerNew = true;
+}
+
+bool Exchange::takePointer(PointerSample *sample) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!pointerNew) return false;
+    *sample = pointer;
+    pointerNew = false;
+    return true;
+}
+
 void Exchange::queueRaised(const HapticEvent &event) {
     std::lock_guard<std::mutex> lock(mutex);
     const bool merges = event.type == HL_EVENT_MOTION;

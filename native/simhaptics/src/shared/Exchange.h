@@ -1,8 +1,8 @@
 // The one hand-off between the client thread (the toolkit's caller) and the servo
-// step: surfaces and the workspace mapping go client -> servo, taken at the start of a
-// step; events, the device state and the surfaces the servo no longer reads go servo ->
-// client. Every member is guarded by `mutex`, held only for a copy or a swap, never
-// across a callback.
+// step: surfaces, the workspace mapping and pointer samples go client -> servo, taken at
+// the start of a step; events, the device state and the surfaces the servo no longer reads
+// go servo -> client. Every member is guarded by `mutex`, held only for a copy or a swap,
+// never across a callback.
 //
 // The servo allocates and frees nothing here: the surfaces it gives up go back to the
 // client, which reuses their height maps, and the event queue has room reserved.
@@ -10,6 +10,7 @@
 
 #include "shared/DepthSurface.h"
 #include "shared/HapticEvent.h"
+#include "shared/PointerSample.h"
 #include "shared/Vec3.h"
 #include "shared/Workspace.h"
 
@@ -36,6 +37,11 @@ public:
     // call, where anything was; the surfaces replaced go back to the client.
     void takeNews(std::shared_ptr<const SurfaceSet> *surfaces, WorkspaceMapping *mapping);
 
+    // Client thread, at hlBeginFrame: the pointer for the pointer stylus. Servo: takes
+    // the latest one published since the last call; false when there is none.
+    void publishPointer(const PointerSample &sample);
+    bool takePointer(PointerSample *sample);
+
     // Servo: queues an event it raised. A motion right after another motion not yet
     // taken replaces it, so that a client that checks rarely gets the latest position
     // once, not a backlog; touch and untouch are never merged or lost.
@@ -60,6 +66,8 @@ private:
     std::shared_ptr<const SurfaceSet> unusedSurfaces;
     WorkspaceMapping mapping; // written by the client, read by the servo
     bool mappingNew = false;
+    PointerSample pointer; // written by the client, taken by the servo
+    bool pointerNew = false;
     std::vector<HapticEvent> events; // written by the servo, taken by the client
     bool lastMerges = false;         // the last queued event is a raised motion
     DeviceState latestDevice;        // written by the servo

@@ -1,0 +1,74 @@
+#include "client/PointerSampler.h"
+
+#include "client/Matrix4.h"
+#include "client/PointerMapping.h"
+#include "client/WindowPointer.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace simhaptics {
+
+namespace {
+
+Matrix4 currentMatrix(GLenum which) {
+    Matrix4 m{};
+    glGetDoublev(which, m.data());
+    return m;
+}
+
+} // namespace
+
+void PointerSampler::inject(const PointerState &pointer) {
+    injected.push_back(pointer);
+    injecting = true;
+}
+
+bool PointerSampler::read(PointerState *pointer) {
+    if (injecting) {
+        if (!injected.empty()) {
+            lastInjected = injected.front();
+            injected.pop_front();
+        }
+        *pointer = lastInjected;
+        return true;
+    }
+    switch (readWindowPointer(pointer)) {
+    case PointerReading::Read:
+        saidNoWindow = false;
+        return true;
+    case PointerReading::NoWindow:
+        if (!saidNoWindow) {
+            std::fprintf(stderr, "palpix-sim: the pointer stylus finds no window under the "
+                                 "current GL context; the stylus holds still\n");
+            std::fflush(stderr);
+            saidNoWindow = true;
+        }
+        return false;
+    case PointerReading::Elsewhere:
+        return false;
+    }
+    return false;
+}
+
+PointerSample PointerSampler::sample(const WorkspaceMapping &mapping) {
+    PointerSample sample;
+    sample.mapping = mapping;
+    PointerState pointer;
+    if (!read(&pointer)) return sample;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const PointerInView inView =
+        pointerInView(pointer, Viewport{viewport[0], viewport[1], viewport[2], viewport[3]},
+                      currentMatrix(GL_PROJECTION_MATRIX), currentMatrix(GL_MODELVIEW_MATRIX));
+    if (!inView.mapped) return sample;
+    const Vec3 at = pointerInWorkspace(inView, mapping);
+    sample.holdStill = false;
+    sample.x = at.x;
+    sample.y = at.y;
+    sample.pressed = pointer.leftButton;
+    return sample;
+}
+
+} // namespace simhaptics

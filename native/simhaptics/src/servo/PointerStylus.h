@@ -1,0 +1,46 @@
+// The stylus source that the mouse drives: x and y follow the pointer samples that the
+// client hands over once a frame, moved smoothly between them; z hovers at the front
+// of the workspace and moves in at a steady speed while the left button is held, back
+// out once it is released.
+#pragma once
+
+#include "servo/StylusSource.h"
+#include "shared/Exchange.h"
+#include "shared/PointerSample.h"
+
+namespace simhaptics {
+
+// [mm/s] in while the button is held: from the front (z +60 mm) to palpix's sphere top
+// (z 0.5 view units, +30 mm) in 0.3 s, to the square (z 0) in 0.6 s, to the back in 1.2 s.
+constexpr double kPressSpeed = 100.0;
+// [mm/s] out once it is released: a lift is quicker than a careful press.
+constexpr double kLiftSpeed = 200.0;
+// [ms] the longest glide from one sample to the next: after a pause in the frames the
+// stylus catches up with the pointer within this, rather than crawling.
+constexpr double kLongestGlide = 100.0;
+
+class PointerStylus : public StylusSource {
+public:
+    // Hovers at the front of the workspace, over its centre, until the first sample.
+    explicit PointerStylus(Exchange &exchange);
+
+    Vec3 positionAt(double time) override;
+
+private:
+    void follow(const PointerSample &sample, double time);
+
+    // All servo.
+    Exchange &exchange;
+    PointerSample latest; // the last sample taken
+    double fromX = 0;     // [mm] the glide from where the stylus was...
+    double fromY = 0;
+    double glideStart = 0;     // [ms] ...starting at this time...
+    double glideLength = 1;    // [ms] ...reaching latest.x, latest.y after this long
+    double lastSampleTime = 0; // [ms]
+    double lastTime = 0;       // [ms] of the last position asked for
+    double x = 0;              // [mm] the stylus now
+    double y = 0;
+    double z;
+};
+
+} // namespace simhaptics
