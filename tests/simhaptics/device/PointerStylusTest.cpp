@@ -109,26 +109,59 @@ TEST_F(PointerStylusTest, APointerOutsideTheWindowPutsTheStylusAtTheWorkspacesEd
     EXPECT_NEAR(stylus().y, -1.0, 1e-9); // -60 mm
 }
 
+// Makes nothing current: no GL context at all.
+bool noContext(Display *display, GLXPbuffer *, GLXContext *) {
+    return glXMakeCurrent(display, None, nullptr);
+}
+
+// Makes a context current on a pbuffer: a GL drawable that is no window.
+bool pbufferContext(Display *display, GLXPbuffer *pbuffer, GLXContext *context) {
+    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                              None};
+    int count = 0;
+    GLXFBConfig *configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    if (configs == nullptr || count == 0) return false;
+    const int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
+    *pbuffer = glXCreatePbuffer(display, configs[0], size);
+    *context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+    XFree(configs);
+    return *pbuffer != None && *context != nullptr &&
+           glXMakeContextCurrent(display, *pbuffer, *pbuffer, *context);
+}
+
 TEST_F(PointerStylusTest, WithoutAWindowOneLineSaysSoAndTheStylusHoldsStill) {
-    openPointerStylus();
-    Display *display = glXGetCurrentDisplay();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    const GLXContext context = glXGetCurrentContext();
-    ASSERT_NE(display, nullptr);
+    const struct {
+        const char *name;
+        bool (*makeCurrent)(Display *, GLXPbuffer *, GLXContext *);
+    } cases[] = {{"no GL context current", noContext}, {"a context on a pbuffer", pbufferContext}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openPointerStylus();
+        Display *display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        const GLXContext context = glXGetCurrentContext();
+        ASSERT_NE(display, nullptr);
+        GLXPbuffer pbuffer = None;
+        GLXContext pbufferContext = nullptr;
 
-    ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(glXMakeCurrent(display, None, nullptr));
-    frame(nullptr);
-    const Vec3 before = stylus();
-    for (int i = 0; i < 20; ++i) frame(nullptr);
-    const Vec3 held = stylus();
-    ASSERT_TRUE(glXMakeCurrent(display, drawable, context));
-    const std::string said = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        const bool made = c.makeCurrent(display, &pbuffer, &pbufferContext);
+        frame(nullptr);
+        const Vec3 before = stylus();
+        for (int i = 0; i < 20; ++i) frame(nullptr);
+        const Vec3 held = stylus();
+        ASSERT_TRUE(glXMakeCurrent(display, drawable, context));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (pbufferContext != nullptr) glXDestroyContext(display, pbufferContext);
+        if (pbuffer != None) glXDestroyPbuffer(display, pbuffer);
+        ASSERT_TRUE(made);
 
-    EXPECT_EQ(said, "palpix-sim: the pointer stylus finds no window under the current GL "
-                    "context; the stylus holds still\n");
-    EXPECT_EQ(held, before);
-    EXPECT_EQ(before, (Vec3{0, 0, kFront})) << "over the centre, at the front";
+        EXPECT_EQ(said, "palpix-sim: the pointer stylus finds no window under the current GL "
+                        "context; the stylus holds still\n");
+        EXPECT_EQ(held, before);
+        EXPECT_EQ(before, (Vec3{0, 0, kFront})) << "over the centre, at the front";
+        shutdown();
+    }
 }
 
 } // namespace
