@@ -9,6 +9,7 @@
 
 #include <GL/glx.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace simhaptics::test {
@@ -107,6 +108,21 @@ TEST_F(PointerStylusTest, APointerOutsideTheWindowPutsTheStylusAtTheWorkspacesEd
     framesAt(-40, kWindowSize + 5, false, 3); // and below it
     EXPECT_NEAR(stylus().x, kWorkspaceLeft, 1e-9);
     EXPECT_NEAR(stylus().y, -1.0, 1e-9); // -60 mm
+}
+
+TEST_F(PointerStylusTest, UnderTheRealTimeClockTheServoThreadFollowsThePointer) {
+    Settings settings;
+    settings.stylus = Settings::Stylus::Pointer; // a servo thread at 1 kHz
+    ASSERT_TRUE(open(settings));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10); // hang guard
+    Vec3 now;
+    do {
+        framesAt(150, 60, true, 1);
+        now = stylus();
+    } while (now.z > 0.5 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_NEAR(now.x, viewX(150), 1e-9);
+    EXPECT_NEAR(now.y, viewY(60), 1e-9);
+    EXPECT_LE(now.z, 0.5) << "pressed in";
 }
 
 // Makes nothing current: no GL context at all.
