@@ -17,11 +17,6 @@ import csv
 import math
 import sys
 
-import matplotlib
-
-matplotlib.use("Agg")  # files only: no display needed
-import matplotlib.pyplot as plt  # noqa: E402  (after the backend is chosen)
-
 HEADER = ["time_ms", "stylus_x", "stylus_y", "stylus_z", "proxy_x", "proxy_y", "proxy_z",
           "force_x", "force_y", "force_z", "shape"]
 
@@ -210,8 +205,20 @@ def draw_paths(axes, recording, first, second, touches, untouches):
                  s=50, color=UNTOUCH_COLOUR, label="untouch", zorder=4)
 
 
+def pyplot():
+    """matplotlib's pyplot drawing into files only; loaded once a recording has been read,
+    so that a bad one is refused without the wait."""
+    import matplotlib
+
+    matplotlib.use("Agg")  # no display needed
+    import matplotlib.pyplot
+
+    return matplotlib.pyplot
+
+
 def draw(recording, size=DEFAULT_SIZE, shape="auto"):
     """The figure and its three panels' axes (top view, side view, force)."""
+    plt = pyplot()
     touches, untouches = contact_changes(recording)
     forms = {"sphere", "square"} if shape == "both" else {shape}
     if shape == "auto":
