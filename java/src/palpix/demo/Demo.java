@@ -9,8 +9,9 @@ import palpix.haptics.HapticDevice;
  * way the process ends with status 255 after a dispose, the device's orderly end, which the
  * launcher script turns into 0.
  *
- * <p>Usage: {@code palpix-demo [--console] [SECONDS]}, SECONDS a positive number: how long
- * before the demo disposes (in the console by default 20, with the panel no limit).
+ * <p>Usage: {@code palpix-demo [--console] [--pointer] [SECONDS]}, SECONDS a positive number:
+ * how long before the demo disposes (in the console by default 20, with the panel or the pointer
+ * no limit).
  */
 public final class Demo {
     static final int WINDOW_WIDTH = 500; // [pixels]
@@ -24,6 +25,10 @@ public final class Demo {
 
     public static void main(String[] args) throws Exception {
         Options options = optionsOf(args);
+        if (options.pointer) {
+            System.out.println("palpix-demo: the mouse holds the stylus: hold the left button"
+                    + " over the shape to press in, drag to stroke it, let go to lift");
+        }
         if (options.console) {
             ConsoleDemo.run(options);
         } else {

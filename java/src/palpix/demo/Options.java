@@ -3,15 +3,19 @@ package palpix.demo;
 import java.util.List;
 
 /**
- * The demo's command line: {@code [--console] [SECONDS]}. One option a word, so that a new one
- * is one more case in {@link #parse}.
+ * The demo's command line: {@code [--console] [--pointer] [SECONDS]}. One option a word, so that
+ * a new one is one more case in {@link #parse}. ({@code --record FILE} and {@code --plot FILE} are
+ * the launcher's own: it takes them out before the demo starts.)
  */
 final class Options {
-    static final String USAGE = "usage: palpix-demo [--console] [SECONDS]";
+    static final String USAGE =
+            "usage: palpix-demo [--console] [--pointer] [--record FILE] [--plot FILE.png] [SECONDS]";
     private static final long MILLIS_PER_SECOND = 1000;
 
     /** Text reports on standard output instead of the control panel. */
     boolean console;
+    /** The mouse drives the stylus (the launcher sets PALPIX_SIM_STYLUS=pointer). */
+    boolean pointer;
     /** How long before the demo disposes [ms]; 0 for no limit. */
     long duration;
 
@@ -25,6 +29,9 @@ final class Options {
             switch (word) {
                 case "--console":
                     options.console = true;
+                    break;
+                case "--pointer":
+                    options.pointer = true;
                     break;
                 default:
                     if (word.startsWith("-") && !isNumber(word)) {

@@ -47,7 +47,8 @@ class DemoTest {
                         List.of("palpix-demo: SECONDS must be a positive number, not \"soon\"")),
                 Arguments.of("refuses an unknown option", List.of("--consol"), Map.of(), false, 2,
                         List.of(), List.of("palpix-demo: no such option \"--consol\"",
-                                "usage: palpix-demo [--console] [SECONDS]")));
+                                "usage: palpix-demo [--console] [--pointer] [--record FILE]"
+                                        + " [--plot FILE.png] [SECONDS]")));
     }
 
     @ParameterizedTest(name = "{0}")

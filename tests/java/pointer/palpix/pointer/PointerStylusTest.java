@@ -4,8 +4,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
@@ -24,7 +22,6 @@ import palpix.hosttest.Report;
  */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class PointerStylusTest {
-    private static final String WINDOW_NAME = "Haptic Device Window";
     private static final int WIDTH = 400; // [pixels]
     private static final int HEIGHT = 300;
     private static final int ROW = 130; // [pixels from the top] view y 0.13, off the centre
@@ -37,7 +34,6 @@ class PointerStylusTest {
     private static final double SHIFT = 0.5; // positions are x and y shifted by this
     private static final double PRINTED = 1e-6; // positions are printed with six decimals
     private static final int FEWEST_POSITIONS = 10;
-    private static final long TOOL_DEADLINE = 30; // [s] a hang guard
     private static final int DISPOSED_STATUS = 255;
 
     /** The view point under the centre of a pixel of the window. */
@@ -56,23 +52,23 @@ class PointerStylusTest {
             host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
             host.awaitLine("started\ttrue"::equals, "start's outcome");
             host.awaitReport(r -> r.is("window.display", ""), "the first frame");
-            String window = xdotool("search", "--sync", "--name", WINDOW_NAME).trim();
+            String window = Xdotool.run("search", "--sync", "--name", Xdotool.WINDOW_NAME).trim();
 
-            xdotool("mousemove", "--window", window, Integer.toString(PRESS_COLUMN),
+            Xdotool.run("mousemove", "--window", window, Integer.toString(PRESS_COLUMN),
                     Integer.toString(ROW));
             Thread.sleep(HOVER_PAUSE);
             assertTrue(host.reports().stream().noneMatch(r -> r.command.equals("touch")),
                     "a touch while hovering" + host.transcript());
-            xdotool("mousedown", "1");
+            Xdotool.run("mousedown", "1");
             host.awaitReport(r -> r.is("touch", "yes"), "touch");
             for (int column = PRESS_COLUMN + DRAG_STRIDE; column <= LAST_COLUMN;
                     column += DRAG_STRIDE) {
-                xdotool("mousemove", "--window", window, Integer.toString(column),
+                Xdotool.run("mousemove", "--window", window, Integer.toString(column),
                         Integer.toString(ROW));
                 Thread.sleep(DRAG_PAUSE);
             }
             host.awaitReport(r -> r.is("touch", "no"), "untouch");
-            xdotool("mouseup", "1");
+            Xdotool.run("mouseup", "1");
             host.tell("dispose");
             host.assertEndedWith(DISPOSED_STATUS);
             reports = host.reports();
@@ -114,20 +110,6 @@ class PointerStylusTest {
         }
         fail("no touch followed by an untouch: " + reports);
         return positions;
-    }
-
-    /** Runs xdotool on this test's display; its standard output. */
-    private static String xdotool(String... arguments) throws IOException, InterruptedException {
-        List<String> command = new ArrayList<>(List.of("xdotool"));
-        command.addAll(List.of(arguments));
-        Process tool = new ProcessBuilder(command).redirectErrorStream(true).start();
-        if (!tool.waitFor(TOOL_DEADLINE, TimeUnit.SECONDS)) {
-            tool.destroyForcibly();
-            fail(String.join(" ", command) + " did not end");
-        }
-        String output = new String(tool.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        assertEquals(0, tool.exitValue(), String.join(" ", command) + ": " + output);
-        return output;
     }
 
     private static String describe(List<double[]> positions) {

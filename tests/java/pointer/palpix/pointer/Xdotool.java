@@ -1,0 +1,32 @@
+package palpix.pointer;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.fail;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+
+/** The real X pointer, moved and pressed on the test's display by xdotool. */
+final class Xdotool {
+    static final String WINDOW_NAME = "Haptic Device Window";
+    private static final long DEADLINE = 30; // [s] a hang guard
+
+    private Xdotool() {}
+
+    /** Runs xdotool with these arguments; its standard output. Fails the test if it fails. */
+    static String run(String... arguments) throws IOException, InterruptedException {
+        List<String> command = new ArrayList<>(List.of("xdotool"));
+        command.addAll(List.of(arguments));
+        Process tool = new ProcessBuilder(command).redirectErrorStream(true).start();
+        if (!tool.waitFor(DEADLINE, TimeUnit.SECONDS)) {
+            tool.destroyForcibly();
+            fail(String.join(" ", command) + " did not end");
+        }
+        String output = new String(tool.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        assertEquals(0, tool.exitValue(), String.join(" ", command) + ": " + output);
+        return output;
+    }
+}
