@@ -31,11 +31,7 @@ final class ConsoleDemo {
                 }
             });
             System.out.println("palpix-demo: any key switches the shape; Enter ends");
-            if (options.duration > 0) {
-                enter.await(options.duration, TimeUnit.MILLISECONDS);
-            } else {
-                enter.await();
-            }
+            Demo.awaitAtMost(enter, options.duration);
             Demo.disposeAndWait(device);
             return;
         }

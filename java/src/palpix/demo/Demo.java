@@ -1,6 +1,8 @@
 package palpix.demo;
 
 import java.util.Arrays;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
 import palpix.haptics.HapticDevice;
 
 /**
@@ -41,6 +43,15 @@ public final class Demo {
         if (!device.start(WINDOW_WIDTH, WINDOW_HEIGHT)) {
             System.err.println("palpix-demo: the haptic device did not start");
             System.exit(FAILURE_STATUS);
+        }
+    }
+
+    /** Waits for {@code done}, at most {@code duration} [ms] when that is positive. */
+    static void awaitAtMost(CountDownLatch done, long duration) throws InterruptedException {
+        if (duration > 0) {
+            done.await(duration, TimeUnit.MILLISECONDS);
+        } else {
+            done.await();
         }
     }
 

@@ -4,7 +4,6 @@ import java.awt.GraphicsEnvironment;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
-import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 import javax.swing.SwingUtilities;
 import javax.swing.Timer;
@@ -64,11 +63,7 @@ final class PanelDemo {
             panel.setVisible(true);
         });
         System.out.println("palpix-demo: control panel open");
-        if (options.duration > 0) {
-            disposeAsked.await(options.duration, TimeUnit.MILLISECONDS);
-        } else {
-            disposeAsked.await();
-        }
+        Demo.awaitAtMost(disposeAsked, options.duration);
         Demo.disposeAndWait(device);
     }
 }
