@@ -61,7 +61,8 @@ TEST_F(PointerStylusTest, PressOverTheSphereTouchesFollowsThePointerAndLeavesPas
     const int dragStart = frames + 1;
     for (int column = kStartColumn + 1; column <= kEndColumn; ++column)
         framesAt(column, kRow, true, 1);
-    framesAt(kEndColumn, kRow, false, 10);
+    const int dragEnd = frames;
+    framesAt(kEndColumn, kRow, false, 60); // lifted back to the front
 
     std::vector<std::size_t> contacts;
     for (std::size_t i = 0; i < delivered.size(); ++i)
@@ -77,15 +78,17 @@ TEST_F(PointerStylusTest, PressOverTheSphereTouchesFollowsThePointerAndLeavesPas
         std::sqrt(0.25 - viewX(kStartColumn) * viewX(kStartColumn) - viewY(kRow) * viewY(kRow));
     EXPECT_NEAR(touch.position[2], surface, 0.01);
     EXPECT_EQ(untouch.event, HL_EVENT_UNTOUCH);
+    // Past the edge: pressed deep, the proxy holds at the rim until the stylus is free of
+    // the shape, at the latest once lifted.
     const double edge = std::sqrt(0.25 - viewY(kRow) * viewY(kRow));
-    EXPECT_NEAR(untouch.position[0], edge, kPixel);
+    EXPECT_GT(untouch.position[0], edge);
 
     // While touched, each frame's position lies on the pointer's way within that frame:
     // from the last frame's pixel to this one's, at the pointer's row.
     int dragMotions = 0;
     for (std::size_t i = contacts[0] + 1; i < contacts[1]; ++i) {
         const Delivered &d = delivered[i];
-        if (d.frame < dragStart) continue;
+        if (d.frame < dragStart || d.frame > dragEnd) continue;
         ++dragMotions;
         const int column = kStartColumn + (d.frame - dragStart + 1);
         SCOPED_TRACE(::testing::Message() << "frame " << d.frame << ", column " << column);

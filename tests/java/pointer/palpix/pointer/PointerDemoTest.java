@@ -54,8 +54,8 @@ class PointerDemoTest {
                         Integer.toString(ROW));
                 Thread.sleep(DRAG_PAUSE);
             }
-            demo.awaitLine(line -> line.startsWith("report touch no "), "untouch");
             Xdotool.run("mouseup", "1");
+            demo.awaitLine(line -> line.startsWith("report touch no "), "untouch");
             demo.tell("x"); // a key, then Enter
             demo.awaitLine("palpix-demo: sent change square 1"::equals, "the shape switched");
             demo.assertEndedWith(0);

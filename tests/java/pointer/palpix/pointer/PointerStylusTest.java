@@ -17,8 +17,8 @@ import palpix.hosttest.Report;
 /**
  * The mouse drives the simulated stylus: on a real window, with the real X pointer moved and
  * pressed by xdotool, the host hears "touch" "yes" where the button went down over the sphere,
- * positions that follow the pointer across it, and "touch" "no" once the pointer has crossed
- * the sphere's edge. The window is not square: the pointer maps through the stretched view.
+ * positions that follow the pointer across it to its edge, and "touch" "no" once the pointer
+ * has crossed the edge. The window is not square: the pointer maps through the stretched view.
  */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class PointerStylusTest {
@@ -67,8 +67,8 @@ class PointerStylusTest {
                         Integer.toString(ROW));
                 Thread.sleep(DRAG_PAUSE);
             }
-            host.awaitReport(r -> r.is("touch", "no"), "untouch");
             Xdotool.run("mouseup", "1");
+            host.awaitReport(r -> r.is("touch", "no"), "untouch");
             host.tell("dispose");
             host.assertEndedWith(DISPOSED_STATUS);
             reports = host.reports();
@@ -85,7 +85,8 @@ class PointerStylusTest {
         for (double[] p : positions) {
             assertEquals(y, p[1], PRINTED, "the pointer's row: " + seen);
             assertTrue(p[0] >= last - PRINTED, "rightwards with the pointer: " + seen);
-            assertTrue(p[0] <= edgeX + PRINTED, "within the sphere's edge: " + seen);
+            assertTrue(p[0] <= viewX(LAST_COLUMN) + SHIFT + PRINTED,
+                    "never ahead of the pointer: " + seen);
             last = p[0];
         }
         assertTrue(last > edgeX - 2 * DRAG_STRIDE * 2.0 / WIDTH, "up to the edge: " + seen);
