@@ -4,7 +4,8 @@ stylus, the proxy, the contact and the force went; refusals of bad recordings.
 
 Environment: PALPIX_PLOT, the palpix-plot command under test; PALPIX_PLOT_SOURCE, the
 folder of palpix_plot.py (whose figure gives where each data point lands in the picture);
-PALPIX_RECORDING, optionally, a recording of a real frame-clock run (see RealRunTest).
+PALPIX_RECORDING, the simulated device's recording of a frame-clock run along the path
+file PALPIX_STROKE_PATH over the sphere (see RealRunTest).
 """
 
 import math
@@ -16,7 +17,9 @@ import unittest
 
 sys.path.insert(0, os.environ["PALPIX_PLOT_SOURCE"])
 import palpix_plot  # noqa: E402
-import matplotlib.image  # noqa: E402  (after palpix_plot chose the backend)
+
+palpix_plot.pyplot()  # the backend palpix-plot draws with, before the image module loads
+import matplotlib.image  # noqa: E402
 
 PLOT = os.environ["PALPIX_PLOT"]
 HEADER = ("time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,proxy_z,"
@@ -136,6 +139,83 @@ class KnownPathTest(unittest.TestCase):
         self.assertTrue(p.has_colour_near(p.force, 0.8, MAX_FORCE, force))
         self.assertTrue(p.has_colour_near(p.force, 1.8, 0.0, force))
         self.assertFalse(p.has_colour_near(p.force, 0.8, 0.0, force))
+
+
+def read_path(file):
+    """The points (T, X, Y, Z) of a stylus path file."""
+    points = []
+    with open(file) as lines:
+        for line in lines:
+            fields = line.split("#")[0].split()
+            if fields:
+                points.append(tuple(float(field) for field in fields))
+    return points
+
+
+def path_at(points, t):
+    """The path's position at time t [ms], linear between points, the last one held."""
+    for (t0, *a), (t1, *b) in zip(points, points[1:]):
+        if t <= t1:
+            share = (t - t0) / (t1 - t0) if t1 > t0 else 1.0
+            return tuple(p + (q - p) * share for p, q in zip(a, b))
+    return tuple(points[-1][1:])
+
+
+class RealRunTest(unittest.TestCase):
+    """The picture of what the simulated device recorded along a known path."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.TemporaryDirectory()
+        cls.recording_file = os.environ["PALPIX_RECORDING"]
+        cls.points = read_path(os.environ["PALPIX_STROKE_PATH"])
+        with open(cls.recording_file) as file:
+            cls.text = file.read()
+        cls.recording = palpix_plot.parse_recording(cls.text.splitlines(), "stroke.csv")
+        cls.png = os.path.join(cls.work.name, "real.png")
+        done = run_plot(cls.recording_file, "-o", cls.png, "--size", f"{SIZE[0]}x{SIZE[1]}")
+        assert done.returncode == 0, done.stderr
+        cls.picture = Picture(cls.png, cls.text, "stroke.csv")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.work.cleanup()
+
+    def test_the_recording_touched_and_left_the_sphere_once(self):
+        touches, untouches = palpix_plot.contact_changes(self.recording)
+        self.assertEqual((len(touches), len(untouches)), (1, 1))
+        self.assertEqual(palpix_plot.touched_forms(self.recording), {"sphere"})
+
+    def test_the_stylus_shows_where_the_path_went(self):
+        p = self.picture
+        self.assertEqual(p.pixels.shape[:2], (SIZE[1], SIZE[0]))
+        # The descent is a point from above, under the touch's mark: seen from the side only.
+        for t, views in [(300, [p.side]), (500, [p.side]), (900, [p.top, p.side]),
+                         (1300, [p.top, p.side]), (1700, [p.top, p.side])]:
+            x, y, z = path_at(self.points, t)
+            for axes in views:
+                with self.subTest(t=t, panel=axes.get_title()):
+                    point = (x, y) if axes is p.top else (x, z)
+                    self.assertTrue(p.has_colour_near(axes, *point, palpix_plot.STYLUS_COLOUR))
+        self.assertFalse(p.has_colour_near(p.top, -0.5, -0.5, palpix_plot.STYLUS_COLOUR))
+
+    def test_touch_and_untouch_are_marked_on_the_sphere(self):
+        p = self.picture
+        x, y = self.points[1][1], self.points[1][2]
+        surface = palpix_plot.sphere_height(x, y)
+        rim_x = math.sqrt(0.25 - y * y)
+        self.assertTrue(p.has_colour_near(p.side, x, surface, palpix_plot.TOUCH_COLOUR, radius=6))
+        self.assertTrue(p.has_colour_near(p.top, rim_x, y, palpix_plot.UNTOUCH_COLOUR, radius=6))
+
+    def test_the_force_shows_while_touching(self):
+        touches, untouches = palpix_plot.contact_changes(self.recording)
+        middle = (touches[0] + untouches[0]) // 2
+        r = self.recording
+        force = math.sqrt(r["force_x"][middle] ** 2 + r["force_y"][middle] ** 2 +
+                          r["force_z"][middle] ** 2)
+        self.assertGreater(force, 0.5)
+        self.assertTrue(self.picture.has_colour_near(
+            self.picture.force, r["time_ms"][middle] / 1000.0, force, palpix_plot.FORCE_COLOUR))
 
 
 class ShapeTest(unittest.TestCase):
