@@ -2,7 +2,8 @@
 // each hlBeginFrame, beside drawing the sphere alone at 400 x 400 (the floor); and a
 // servo step of the pointer source beside one of the path source. Batches alternate
 // between the works so that all see the same machine; the fastest batch of each counts.
-// Needs an X display (tests/support/with-display).
+// Needs an X display (scripts/with-display).
+#include "BatchTiming.h"
 #include "GlutWindow.h"
 #include "client/PointerSampler.h"
 #include "servo/PathStylus.h"
@@ -11,32 +12,17 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <limits>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using simhaptics::bench::Timing;
 
 constexpr int kSize = 400; // [px] window width and height
 constexpr int kBatches = 30;
 constexpr int kFramesPerBatch = 10;
 constexpr int kStepsPerBatch = 20000;
-
-// The fastest batch of `rounds` calls of `work` [us per call].
-struct Timing {
-    double best = std::numeric_limits<double>::infinity();
-    void batch(const std::function<void()> &work, int rounds) {
-        const auto start = Clock::now();
-        for (int i = 0; i < rounds; ++i) work();
-        const std::chrono::duration<double, std::micro> took = Clock::now() - start;
-        best = std::min(best, took.count() / rounds);
-    }
-};
 
 void drawAlone() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

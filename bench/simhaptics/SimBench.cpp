@@ -5,6 +5,7 @@
 // machine; the fastest batch of each counts. Also the time a process takes to exit
 // with the servo thread running, beside one without a device. Needs an X display
 // (scripts/with-display).
+#include "BatchTiming.h"
 #include "GlutWindow.h"
 #include "client/SurfaceCapture.h"
 #include "servo/PathStylus.h"
@@ -31,6 +32,7 @@
 
 namespace {
 
+using simhaptics::bench::Timing;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSize = 400;   // [px] window width and height
@@ -94,17 +96,6 @@ void drawAsHapticFrame() {
     hlCheckEvents();
     glFinish();
 }
-
-// The fastest batch of `rounds` calls of `work` [us per call].
-struct Timing {
-    double best = std::numeric_limits<double>::infinity();
-    void batch(const std::function<void()> &work, int rounds) {
-        const auto start = Clock::now();
-        for (int i = 0; i < rounds; ++i) work();
-        const std::chrono::duration<double, std::micro> took = Clock::now() - start;
-        best = std::min(best, took.count() / rounds);
-    }
-};
 
 // A servo step pressed into the surface that the window's depth buffer now holds.
 struct PressedServo {
