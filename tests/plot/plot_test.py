@@ -79,22 +79,34 @@ def run_plot(*arguments):
     return subprocess.run([PLOT, *arguments], capture_output=True, text=True, timeout=120)
 
 
-class KnownPathTest(unittest.TestCase):
+class PictureTest(unittest.TestCase):
+    """A picture made once for the test class, in a folder of its own."""
+
+    @classmethod
+    def plot(cls, csv_path, text):
+        png = os.path.join(cls.work.name, "picture.png")
+        done = run_plot(csv_path, "-o", png, "--size", f"{SIZE[0]}x{SIZE[1]}")
+        assert done.returncode == 0, done.stderr
+        return Picture(png, text, os.path.basename(csv_path))
+
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory()
-        csv_path = os.path.join(cls.work.name, "stroke.csv")
-        cls.text = stroke_over_sphere()
-        with open(csv_path, "w") as file:
-            file.write(cls.text)
-        cls.png = os.path.join(cls.work.name, "stroke.png")
-        done = run_plot(csv_path, "-o", cls.png, "--size", f"{SIZE[0]}x{SIZE[1]}")
-        assert done.returncode == 0, done.stderr
-        cls.picture = Picture(cls.png, cls.text, "stroke.csv")
 
     @classmethod
     def tearDownClass(cls):
         cls.work.cleanup()
+
+
+class KnownPathTest(PictureTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        csv_path = os.path.join(cls.work.name, "stroke.csv")
+        cls.text = stroke_over_sphere()
+        with open(csv_path, "w") as file:
+            file.write(cls.text)
+        cls.picture = cls.plot(csv_path, cls.text)
 
     def test_the_picture_has_the_size_asked_for(self):
         self.assertEqual(self.picture.pixels.shape[:2], (SIZE[1], SIZE[0]))
@@ -161,25 +173,18 @@ def path_at(points, t):
     return tuple(points[-1][1:])
 
 
-class RealRunTest(unittest.TestCase):
+class RealRunTest(PictureTest):
     """The picture of what the simulated device recorded along a known path."""
 
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.TemporaryDirectory()
-        cls.recording_file = os.environ["PALPIX_RECORDING"]
+        super().setUpClass()
+        recording_file = os.environ["PALPIX_RECORDING"]
         cls.points = read_path(os.environ["PALPIX_STROKE_PATH"])
-        with open(cls.recording_file) as file:
-            cls.text = file.read()
-        cls.recording = palpix_plot.parse_recording(cls.text.splitlines(), "stroke.csv")
-        cls.png = os.path.join(cls.work.name, "real.png")
-        done = run_plot(cls.recording_file, "-o", cls.png, "--size", f"{SIZE[0]}x{SIZE[1]}")
-        assert done.returncode == 0, done.stderr
-        cls.picture = Picture(cls.png, cls.text, "stroke.csv")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.work.cleanup()
+        with open(recording_file) as file:
+            text = file.read()
+        cls.recording = palpix_plot.parse_recording(text.splitlines(), "stroke.csv")
+        cls.picture = cls.plot(recording_file, text)
 
     def test_the_recording_touched_and_left_the_sphere_once(self):
         touches, untouches = palpix_plot.contact_changes(self.recording)
