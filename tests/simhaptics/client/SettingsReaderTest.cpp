@@ -46,9 +46,9 @@ TEST(SettingsReaderTest, ReadsEachSettingAndNamesAValueNotUnderstood) {
                                           << ", clock " << (c.clock ? c.clock : "(unset)"));
         Settings settings;
         std::string error;
-        ASSERT_EQ(readSettings(c.device, c.clock, nullptr, c.path, c.trace, c.record, &settings,
-                               &error),
-                  c.read);
+        ASSERT_EQ(
+            readSettings(c.device, c.clock, nullptr, c.path, c.trace, c.record, &settings, &error),
+            c.read);
         EXPECT_EQ(error, c.error);
         if (!c.read) continue;
         EXPECT_EQ(settings.deviceAbsent, c.absent);

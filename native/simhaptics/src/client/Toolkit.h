@@ -99,7 +99,6 @@ private:
         bool pointerStylus = false; // the mouse drives the stylus (PALPIX_SIM_STYLUS=pointer)
         PointerSampler pointer;
 
-
         std::unique_ptr<Recording> recording; // while recording; its ring outlives `clock`
         std::unique_ptr<Exchange> exchange = std::make_unique<Exchange>();
         std::unique_ptr<ServoClock> clock; // while the device is open; uses `exchange`
