@@ -78,10 +78,10 @@ TEST_F(PointerStylusTest, PressOverTheSphereTouchesFollowsThePointerAndLeavesPas
         std::sqrt(0.25 - viewX(kStartColumn) * viewX(kStartColumn) - viewY(kRow) * viewY(kRow));
     EXPECT_NEAR(touch.position[2], surface, 0.01);
     EXPECT_EQ(untouch.event, HL_EVENT_UNTOUCH);
-    // Past the edge: pressed deep, the proxy holds at the rim until the stylus is free of
-    // the shape, at the latest once lifted.
+    // Dragged off the side while still pressed deep: free as it passes the rim.
     const double edge = std::sqrt(0.25 - viewY(kRow) * viewY(kRow));
-    EXPECT_GT(untouch.position[0], edge);
+    EXPECT_LE(untouch.frame, dragEnd);
+    EXPECT_NEAR(untouch.position[0], edge, 2 * kPixel);
 
     // While touched, each frame's position lies on the pointer's way within that frame:
     // from the last frame's pixel to this one's, at the pointer's row.

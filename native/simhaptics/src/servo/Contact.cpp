@@ -71,6 +71,15 @@ ContactOutcome held(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &
     return outcome;
 }
 
+// Where the way from the proxy to the stylus leaves the proxy's own cell. Near a rim the
+// interpolated surface lies a hair off the proxy, so the way seems to enter the shape at
+// the proxy itself; that is no way back in, and would hold a stylus dragged off the side.
+Vec3 pastProxyCell(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &stylus) {
+    const double across = std::hypot(stylus.x - proxy.x, stylus.y - proxy.y);
+    const double cell = surface.cellSize();
+    return across > cell ? lerp(proxy, stylus, cell / across) : proxy;
+}
+
 ContactOutcome staying(const SurfaceSet &surfaces, const ContactState &previous, const Vec3 &stylus,
                        const ContactModel &model) {
     const DepthSurface *surface = findSurface(surfaces, previous.shape);
@@ -81,7 +90,8 @@ ContactOutcome staying(const SurfaceSet &surfaces, const ContactState &previous,
     const bool clear = !surface->heightAt(stylus.x, stylus.y, &z) || stylus.z > z;
     double fraction = 0;
     Vec3 entry;
-    if (clear && !frontEntry(*surface, proxy, stylus, &fraction, &entry))
+    if (clear &&
+        !frontEntry(*surface, pastProxyCell(*surface, proxy, stylus), stylus, &fraction, &entry))
         return released(stylus, ContactChange::Untouch, previous.shape);
     return held(*surface, proxy, stylus, model, ContactChange::None);
 }
