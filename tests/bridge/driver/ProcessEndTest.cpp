@@ -130,9 +130,11 @@ TEST_P(WindowSystemFailures, EndTheProcessAfterStopWithTheirLine) {
 INSTANTIATE_TEST_SUITE_P(
     X, WindowSystemFailures,
     ::testing::Values(
+        // Core errors come with a description ("BadWindow (invalid Window parameter)"),
+        // GLX's without ("GLXBadDrawable"), whichever request meets the window first.
         WindowSystemFailure{"destroyedWindow", destroyWindow,
-                            "^X error on display \"[^\"]*\": Bad[A-Za-z]+ \\([^)]*\\) "
-                            "\\(request [0-9]+\\.[0-9]+\\)\n$"},
+                            "^X error on display \"[^\"]*\": [A-Za-z]*Bad[A-Za-z]+"
+                            "( \\([^)]*\\))? \\(request [0-9]+\\.[0-9]+\\)\n$"},
         WindowSystemFailure{"lostConnection", killItsClient,
                             "^Lost the connection to the X display \"[^\"]*\"\n$"}),
     [](const ::testing::TestParamInfo<WindowSystemFailure> &row) { return row.param.name; });
