@@ -59,9 +59,9 @@ class PointerDemoTest {
             demo.tell("x"); // a key, then Enter
             demo.awaitLine("palpix-demo: sent change square 1"::equals, "the shape switched");
             demo.assertEndedWith(0);
-            assertTrue(demo.stdout().contains("palpix-demo: recorded " + recording),
+            assertTrue(printedLineEndingWith(demo, "palpix-demo: recorded " + recording),
                     demo.transcript());
-            assertTrue(demo.stdout().contains("palpix-demo: plotted " + picture),
+            assertTrue(printedLineEndingWith(demo, "palpix-demo: plotted " + picture),
                     demo.transcript());
         }
 
@@ -72,5 +72,11 @@ class PointerDemoTest {
         BufferedImage image = ImageIO.read(picture.toFile());
         assertEquals(PICTURE_WIDTH, image.getWidth());
         assertEquals(PICTURE_HEIGHT, image.getHeight());
+    }
+
+    // The VM's signal check (under -Xcheck:jni) may print a warning as the process ends and
+    // be cut off mid-line, so the launcher's own line after it can share that line.
+    private static boolean printedLineEndingWith(ChildProcess demo, String text) {
+        return demo.stdout().stream().anyMatch(line -> line.endsWith(text));
     }
 }
