@@ -1,7 +1,7 @@
 // The entry and the frame loop. Each frame takes the host's monitor only to look for
 // a dispose request and at most one command, then runs the scene's frame without it.
 // While the window is hidden GLUT draws no frame; the idle callback then looks for a
-// dispose itself, a few milliseconds apart.
+// dispose itself, and asks whether the window still exists, a few milliseconds apart.
 #include "bridge/Driver.h"
 
 #include "bridge/JavaGateway.h"
