@@ -213,9 +213,9 @@ TEST_F(Gateway, ShorterTextLeavesNoTraceOfALongerOne) {
     EXPECT_EQ(reported("args"), u"b");
 }
 
-// The JNI specification does not promise a NUL after the bytes that GetStringUTFRegion
-// writes. The real VM's function table, with that one call ending the bytes with another
-// byte where the VM would write the NUL, shows that the take ends each text itself.
+// JNI does not promise a NUL after the bytes that GetStringUTFRegion writes. The real
+// VM's function table, with that one call ending the bytes with another byte where the
+// VM would write the NUL, shows that the take ends each text itself.
 class GatewayOnAVmWithoutTheNul : public Gateway {
 protected:
     static constexpr std::size_t kMostRegionBytes = 3 * 64; // [bytes] 3 a UTF-16 unit

@@ -40,18 +40,18 @@ TEST(JvmTestMain, CleanJniCallsPass) {
 TEST(JvmTestMain, DISABLED_FindClassByDescriptor) { findClassByDescriptor(); }
 TEST(JvmTestMain, DISABLED_OverfillLocalFrame) { overfillLocalFrame(); }
 
-// The release of the JDK the VM came from, 17 for "17".
+// The release of the JDK the VM came from: 17 for "17.0.15", 25 for "25".
 int jdkRelease() {
     palpix::test::LocalFrame frame;
     JNIEnv *env = jniEnv();
     jclass system = env->FindClass("java/lang/System");
     jmethodID getProperty =
         env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
-    auto version = static_cast<jstring>(env->CallStaticObjectMethod(
-        system, getProperty, env->NewStringUTF("java.specification.version")));
+    auto version = static_cast<jstring>(
+        env->CallStaticObjectMethod(system, getProperty, env->NewStringUTF("java.version")));
     if (env->ExceptionCheck() || version == nullptr) {
         env->ExceptionClear();
-        ADD_FAILURE() << "no java.specification.version";
+        ADD_FAILURE() << "no java.version";
         return 0;
     }
     const char *text = env->GetStringUTFChars(version, nullptr);

@@ -80,8 +80,8 @@ void copyHostText(jstring text, char *field, int size) {
     JNIEnv *env = javaBindings.env;
     const jsize units =
         std::min({env->GetStringLength(text), static_cast<jsize>(size), kMaxUnitsRead});
-    // The JNI specification promises no NUL after the region's bytes, so the copy counts
-    // them from the region's UTF-16 units and ends the text there itself.
+    // JNI promises no NUL after the region's bytes, so the copy counts them from the
+    // region's UTF-16 units and ends the text there itself.
     jchar region[kMaxUnitsRead];
     env->GetStringRegion(text, 0, units, region);
     failIfException(kCopyTextLine);
