@@ -4,6 +4,12 @@
 
 namespace simhaptics {
 
+Matrix4 currentMatrix(GLenum which) {
+    Matrix4 m{};
+    glGetDoublev(which, m.data());
+    return m;
+}
+
 Matrix4 multiply(const Matrix4 &a, const Matrix4 &b) {
     Matrix4 product{};
     for (int c = 0; c < 4; ++c)

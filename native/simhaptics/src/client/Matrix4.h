@@ -2,6 +2,8 @@
 // buffer needs.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <array>
 
 namespace simhaptics {
@@ -12,5 +14,8 @@ Matrix4 multiply(const Matrix4 &a, const Matrix4 &b);
 
 // False when `m` is singular; `inverse` is then left unchanged.
 bool invert(const Matrix4 &m, Matrix4 *inverse);
+
+// The current GL matrix `which` (GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX).
+Matrix4 currentMatrix(GLenum which);
 
 } // namespace simhaptics

@@ -10,16 +10,6 @@
 
 namespace simhaptics {
 
-namespace {
-
-Matrix4 currentMatrix(GLenum which) {
-    Matrix4 m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
-
-} // namespace
-
 void PointerSampler::inject(const PointerState &pointer) {
     injected.push_back(pointer);
     injecting = true;

@@ -47,12 +47,6 @@ std::uint32_t bitsOf(float value) {
     return bits;
 }
 
-Matrix4 currentMatrix(GLenum which) {
-    Matrix4 m{};
-    glGetDoublev(which, m.data());
-    return m;
-}
-
 // The grid position of view x, y (at z = 0) under clip = viewProjection * view.
 DepthSurface::ViewToGrid gridOf(const Matrix4 &viewProjection, int width, int height) {
     // Window column = (ndc x + 1) * width / 2, ndc x = row 0 of the matrix.
