@@ -13,7 +13,6 @@ namespace simhaptics {
 
 namespace {
 
-constexpr float kUncovered = std::numeric_limits<float>::quiet_NaN();
 constexpr GLuint kClearedDepthBits = 0xFFFFFFFFu; // glClear's default depth, 1.0
 // Small enough that a band stays in the cache between its read and its pass [pixels].
 constexpr std::size_t kBandPixels = 64 * 1024;
@@ -195,7 +194,7 @@ bool convertColumns(const GLuint *depth, int from, int to, const ToHeight &toHei
     float lowest = extent->lowest;
     float highest = extent->highest;
     for (int column = from; column < to; ++column) {
-        float z = kUncovered;
+        float z = DepthSurface::kUncovered;
         if (depth[column] < cleared) {
             z = toHeight(column, depthValue(depth[column]));
             ++covered;
@@ -344,8 +343,6 @@ DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
 
     Extent extent;
     for (const Extent &rowExtent : source.extents) include(&extent, rowExtent);
-    source.width = width;
-    source.height = height;
     source.depthToZ = depthToZ;
     source.revision = changed || !comparable ? ++revisions : previous->revision();
     DepthSurface captured(shape, width, height, grid, std::move(heights), extent);

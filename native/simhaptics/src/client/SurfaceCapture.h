@@ -47,11 +47,8 @@ private:
     // What the last capture of a shape was made from.
     struct Source {
         HLuint shape = 0;
-        std::uint64_t used = 0;     // the capture that last used it
-        std::uint64_t revision = 0; // of the surface made
-        int width = 0;
-        int height = 0;
-        DepthSurface::ViewToGrid grid;
+        std::uint64_t used = 0;                    // the capture that last used it
+        std::uint64_t revision = 0;                // of the surface made
         std::array<double, 8> depthToZ{};          // the unprojection's z and w rows
         std::vector<GLuint> depths;                // row by row; meaningful inside each row's span
         std::vector<Span> spans;                   // one per row

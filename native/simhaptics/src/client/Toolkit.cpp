@@ -234,11 +234,9 @@ void Toolkit::beginShape(HLenum type, HLuint shape) {
 
 void Toolkit::endShape() {
     state.journal.write(JournalLine("hlEndShape"));
-    if (!state.shapeOpen || state.shapeType != HL_SHAPE_DEPTH_BUFFER) {
-        state.shapeOpen = false;
-        return;
-    }
+    const bool depthShape = state.shapeOpen && state.shapeType == HL_SHAPE_DEPTH_BUFFER;
     state.shapeOpen = false;
+    if (!depthShape) return;
     SurfaceSet &frame = frameSet();
     // A shape specified twice in a frame keeps its last surface.
     DepthSurface *earlier = findSurface(frame, state.shapeId);

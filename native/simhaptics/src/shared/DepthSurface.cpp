@@ -8,8 +8,6 @@ namespace simhaptics {
 
 namespace {
 
-constexpr float kUncovered = std::numeric_limits<float>::quiet_NaN();
-
 DepthSurface::Extent extentOf(const std::vector<float> &heights) {
     DepthSurface::Extent extent;
     for (const float z : heights)

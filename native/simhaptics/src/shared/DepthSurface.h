@@ -26,6 +26,9 @@ public:
         double yx = 0, yy = 1, y0 = 0;
     };
 
+    // A height map's value where the shape does not cover the pixel.
+    static constexpr float kUncovered = std::numeric_limits<float>::quiet_NaN();
+
     // `heightMap`: columns * rows values, row by row from the bottom [view units]; NaN
     // where the shape does not cover the pixel.
     DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
