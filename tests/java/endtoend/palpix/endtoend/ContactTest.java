@@ -41,7 +41,6 @@ class ContactTest {
     private static final double CENTRE = 0.5;
     private static final double LAST_POSITION_ABOVE = 0.9;
     private static final int FEWEST_POSITIONS = 10;
-    private static final int DISPOSED_STATUS = 255;
     private static final String TOUCH_EVENT = "event HL_EVENT_TOUCH ";
 
     enum Shape {
@@ -74,7 +73,7 @@ class ContactTest {
             host.awaitLine("started\ttrue"::equals, "start's outcome");
             host.awaitReport(r -> r.is("touch", "no"), "untouch");
             host.tell("dispose");
-            host.assertEndedWith(DISPOSED_STATUS);
+            host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
             reports = contactReports(host.reports());
         }
 

@@ -20,7 +20,6 @@ class HostLifecycleTest {
     private static final double SPHERE_COVERAGE = Math.PI / 16;
     private static final double SQUARE_COVERAGE = 0.25;
     private static final double COVERAGE_TOLERANCE = 0.01;
-    private static final int DISPOSED_STATUS = 255;
     private static final Report STOP = new Report("stop", "", 0);
 
     @Test
@@ -87,7 +86,7 @@ class HostLifecycleTest {
             for (String[] command : commands) host.tell("send", command[0], command[1], command[2]);
             host.awaitLine("sent\t4"::equals, "the last send returning");
             host.tell("dispose");
-            host.assertEndedWith(DISPOSED_STATUS);
+            host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
 
             assertTrue(host.stdout().contains("Haptic device successfully initialized"),
                     host.transcript());

@@ -19,6 +19,7 @@ import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.Report;
 import palpix.hosttest.TestSettings;
+import palpix.hosttest.Xdotool;
 
 /**
  * How a host's process ends, whatever its window is doing: a dispose while the window is hidden,
@@ -30,7 +31,6 @@ class ProcessEndTest {
     private static final String WINDOW_NAME = "^Haptic Device Window$";
     /** Where X servers of this machine listen, one socket a display. */
     private static final String X_SOCKETS = "/tmp/.X11-unix";
-    private static final int DISPOSED_STATUS = 255;
     private static final Report STOP = new Report("stop", "", 0);
     /** A hidden window's process may use at most this share of one core. */
     private static final double MOST_CPU_WHILE_HIDDEN = 0.25;
@@ -64,7 +64,7 @@ class ProcessEndTest {
             window(host, "windowunmap");
             long disposed = System.nanoTime();
             host.tell("dispose");
-            host.assertEndedWith(DISPOSED_STATUS);
+            host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
             long endedMs = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - disposed);
 
             assertTrue(cpu < MOST_CPU_WHILE_HIDDEN,
@@ -156,12 +156,8 @@ class ProcessEndTest {
     /** Runs xdotool on the child's window: "windowunmap" or "windowmap", until it is done. */
     private static void window(ChildProcess host, String action)
             throws IOException, InterruptedException {
-        Process tool = new ProcessBuilder("xdotool", "search", "--sync", "--pid",
-                Long.toString(host.pid()), "--name", WINDOW_NAME, action, "--sync")
-                .redirectErrorStream(true).start();
-        boolean ended = tool.waitFor(ChildProcess.DEADLINE, TimeUnit.SECONDS);
-        String output = new String(tool.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        assertTrue(ended && tool.exitValue() == 0, "xdotool " + action + ": " + output);
+        Xdotool.run("search", "--sync", "--pid", Long.toString(host.pid()), "--name", WINDOW_NAME,
+                action, "--sync");
     }
 
     /** The child's CPU time over CPU_SAMPLE_MS, as a share of one core. */

@@ -14,6 +14,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.TestSettings;
+import palpix.hosttest.Xdotool;
 
 /**
  * The demo to play with, through its launcher: {@code --console --pointer --record --plot}. The

@@ -13,6 +13,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.Report;
+import palpix.hosttest.Xdotool;
 
 /**
  * The mouse drives the simulated stylus: on a real window, with the real X pointer moved and
@@ -34,7 +35,6 @@ class PointerStylusTest {
     private static final double SHIFT = 0.5; // positions are x and y shifted by this
     private static final double PRINTED = 1e-6; // positions are printed with six decimals
     private static final int FEWEST_POSITIONS = 10;
-    private static final int DISPOSED_STATUS = 255;
 
     /** The view point under the centre of a pixel of the window. */
     private static double viewX(int column) {
@@ -70,7 +70,7 @@ class PointerStylusTest {
             Xdotool.run("mouseup", "1");
             host.awaitReport(r -> r.is("touch", "no"), "untouch");
             host.tell("dispose");
-            host.assertEndedWith(DISPOSED_STATUS);
+            host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
             reports = host.reports();
         }
 

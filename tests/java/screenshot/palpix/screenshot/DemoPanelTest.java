@@ -17,6 +17,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.TestSettings;
+import palpix.hosttest.Xdotool;
 
 /**
  * The demo's control panel on a real X server, as a user works it: xdotool clicks its buttons,
@@ -109,15 +110,9 @@ class DemoPanelTest {
 
     /** Clicks at a point of the window; without a window manager xdotool moves there itself. */
     private static void click(Screenshot.Window window, int x, int y) throws Exception {
-        for (List<String> step : List.of(
-                List.of("xdotool", "mousemove", "--window", window.id, Integer.toString(x),
-                        Integer.toString(y)),
-                List.of("xdotool", "mousedown", "1"), List.of("xdotool", "mouseup", "1"))) {
-            Process tool = new ProcessBuilder(step).redirectErrorStream(true).start();
-            String output = new String(tool.getInputStream().readAllBytes());
-            assertTrue(tool.waitFor(DEADLINE, TimeUnit.SECONDS), "xdotool hung");
-            assertEquals(0, tool.exitValue(), String.join(" ", step) + ": " + output);
-        }
+        Xdotool.run("mousemove", "--window", window.id, Integer.toString(x), Integer.toString(y));
+        Xdotool.run("mousedown", "1");
+        Xdotool.run("mouseup", "1");
     }
 
     private static void awaitJournal(Path journal, Predicate<String> wanted, String what)

@@ -125,7 +125,7 @@ final class Screenshot {
     int at(double x, double y) {
         int column = (int) Math.min(window.width - 1, Math.floor((x + 1) / 2 * window.width));
         int row = (int) Math.min(window.height - 1, Math.floor((1 - y) / 2 * window.height));
-        return image.getRGB(column - window.hiddenLeft, row - window.hiddenTop) & RGB;
+        return pixel(column, row);
     }
 
     /** The colour of a pixel, counted from the window's upper left corner, as 0xRRGGBB. */

@@ -20,7 +20,6 @@ class ShapeScreenshotTest {
     private static final int AMBER = 0xffc800;
     private static final int BLACK = 0x000000;
     private static final double AREA_TOLERANCE = 0.01; // of the window's area
-    private static final int DISPOSED_STATUS = 255;
 
     /** A point of the view, (x, y) in -1..1 with y up, and the colour it must have. */
     private static final class Probe {
@@ -75,7 +74,7 @@ class ShapeScreenshotTest {
             check("square", square, SQUARE, 0.25);
 
             host.tell("dispose");
-            host.assertEndedWith(DISPOSED_STATUS);
+            host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
         }
     }
 

@@ -25,6 +25,8 @@ import java.util.stream.Collectors;
 public final class ChildProcess implements AutoCloseable {
     /** Longest wait for one expected line or for the end [s]; a hang guard, not a speed check. */
     public static final long DEADLINE = 60;
+    /** The status the library ends the process with on a dispose. */
+    public static final int DISPOSED_STATUS = 255;
     private static final String[] JNI_CHECK_REPORTS = {
         "WARNING in native method", "FATAL ERROR in native method"
     };

@@ -1,4 +1,4 @@
-package palpix.pointer;
+package palpix.hosttest;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.fail;
@@ -10,18 +10,17 @@ import java.util.List;
 import java.util.concurrent.TimeUnit;
 
 /** The real X pointer, moved and pressed on the test's display by xdotool. */
-final class Xdotool {
-    static final String WINDOW_NAME = "Haptic Device Window";
-    private static final long DEADLINE = 30; // [s] a hang guard
+public final class Xdotool {
+    public static final String WINDOW_NAME = "Haptic Device Window";
 
     private Xdotool() {}
 
     /** Runs xdotool with these arguments; its standard output. Fails the test if it fails. */
-    static String run(String... arguments) throws IOException, InterruptedException {
+    public static String run(String... arguments) throws IOException, InterruptedException {
         List<String> command = new ArrayList<>(List.of("xdotool"));
         command.addAll(List.of(arguments));
         Process tool = new ProcessBuilder(command).redirectErrorStream(true).start();
-        if (!tool.waitFor(DEADLINE, TimeUnit.SECONDS)) {
+        if (!tool.waitFor(ChildProcess.DEADLINE, TimeUnit.SECONDS)) {
             tool.destroyForcibly();
             fail(String.join(" ", command) + " did not end");
         }
