@@ -9,9 +9,6 @@ set(PALPIX_JDK_ROOT "/usr/lib/jvm" CACHE PATH "Where to look for JDKs when PALPI
 set(PALPIX_TEST_JDKS "" CACHE STRING
     "JDK homes to run the Java and embedded-VM tests on besides the build's own; empty: every JDK 17 or newer under PALPIX_JDK_ROOT")
 
-# The oldest release the host jar and the tests are compiled for.
-set(PALPIX_OLDEST_JDK 17)
-
 # Sets `out` to the feature release of the JDK at `home` (17 for "17.0.15", 8 for
 # "1.8.0_392"), or to "" when `home` holds no JDK with a java and a libjvm.
 function(_palpix_jdk_release home out)

@@ -2,8 +2,6 @@
 find_package(GTest REQUIRED)
 
 include(PalpixJdks)
-# Test classes run on JDK 17 too, whichever JDK builds them.
-list(APPEND CMAKE_JAVA_COMPILE_FLAGS --release ${PALPIX_OLDEST_JDK})
 
 set(PALPIX_JUNIT_LAUNCHER "/usr/share/java/junit-platform-console-standalone.jar" CACHE FILEPATH
     "JUnit 5 console launcher (Debian package junit5)")
