@@ -60,11 +60,7 @@ void replaceScene(std::unique_ptr<palpix::HapticScene> made) {
 }
 
 // Only when no frame can still be using it: on the device thread's own way out.
-void releaseScene() {
-    palpix::HapticScene *const old = scene;
-    scene = nullptr;
-    delete old;
-}
+void releaseScene() { replaceScene(nullptr); }
 
 // The start-up handshake: the host waits on its monitor for initDone, then reads initFailed.
 // Without a display there is no window to open, so the device is not opened either.
@@ -87,7 +83,7 @@ bool startHaptics() {
     exitHostMonitor();
     printLine(stderr, kDisposedLine);
     // The end that another thread has begun stands.
-    if (processEndingElsewhere()) pausePoint();
+    pausePoint();
     std::exit(kDisposeExitStatus);
 }
 

@@ -96,8 +96,6 @@ void endWithoutExitHandlers(int status) {
 
 bool onDeviceThread() { return isDeviceThread; }
 
-bool processEndingElsewhere() { return endingElsewhere.load(); }
-
 void pausePoint() {
     if (isDeviceThread && endingElsewhere.load()) holdForever();
 }

@@ -27,9 +27,6 @@ void holdDeviceThreadBeforeLaterExitHandlers();
 [[noreturn]] void endWithoutExitHandlers(int status);
 
 bool onDeviceThread();
-// True once another thread is ending the process.
-bool processEndingElsewhere();
-
 // Device thread: stops here for good when another thread is ending the process.
 void pausePoint();
 

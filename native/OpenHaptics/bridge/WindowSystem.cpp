@@ -25,7 +25,7 @@ Display *checkConnection = nullptr; // opened by displayOpens
 
 [[noreturn]] void fail(const char *line) {
     // Another thread's exit tears the window down under the device thread: its end stands.
-    if (processEndingElsewhere()) pausePoint();
+    pausePoint();
     if (failing) std::_Exit(kFailureStatus);
     failing = true;
     std::fputs(line, stderr);
