@@ -56,8 +56,7 @@ final class ConsoleDemo {
         void next() throws InterruptedException {
             square = !square;
             String shape = square ? "square" : "circle";
-            device.send("change", shape, ++id);
-            System.out.println("palpix-demo: sent change " + shape + " " + id);
+            Demo.sendChange(device, shape, ++id);
         }
     }
 

@@ -102,8 +102,9 @@ final class ControlPanel extends JFrame {
                 status.setText("running");
                 break;
             case "touch":
-                touch.setTouched(report.args.equals("yes"));
-                if (!report.args.equals("yes")) contact.setText(NO_CONTACT);
+                boolean touched = report.args.equals("yes");
+                touch.setTouched(touched);
+                if (!touched) contact.setText(NO_CONTACT);
                 break;
             case "position":
                 showPosition(report.args);

@@ -55,6 +55,13 @@ public final class Demo {
         }
     }
 
+    /** Sends "change" with the shape and says so. */
+    static void sendChange(HapticDevice device, String shape, int id)
+            throws InterruptedException {
+        device.send("change", shape, id);
+        System.out.println("palpix-demo: sent change " + shape + " " + id);
+    }
+
     /** Disposes, and ends the process itself should the device not do so in time. */
     static void disposeAndWait(HapticDevice device) throws InterruptedException {
         System.out.println("palpix-demo: disposing");

@@ -44,11 +44,10 @@ final class PanelDemo {
                 commands.execute(() -> {
                     int id = lastId.incrementAndGet();
                     try {
-                        device.send("change", shape, id);
+                        Demo.sendChange(device, shape, id);
                     } catch (InterruptedException ending) {
-                        return; // the process is ending
+                        // the process is ending
                     }
-                    System.out.println("palpix-demo: sent change " + shape + " " + id);
                 });
             }
 
