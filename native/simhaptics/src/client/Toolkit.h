@@ -2,7 +2,7 @@
 // and Simulator.cpp only forward to the one instance.
 //
 // Threads: everything here belongs to the client thread (the toolkit's caller) except
-// `exchange`, guarded by its own lock, and what `clock` runs on the servo thread.
+// `exchange`, which guards itself, and what `clock` runs on the servo thread.
 #pragma once
 
 #include "client/EventCallbacks.h"

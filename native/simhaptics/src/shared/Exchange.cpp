@@ -1,5 +1,7 @@
 #include "shared/Exchange.h"
 
+#include <mutex>
+
 namespace simhaptics {
 
 namespace {
@@ -8,13 +10,15 @@ namespace {
 // grow the queue: motions merge, so only touches and untouches pile up.
 constexpr std::size_t kEventRoom = 1024;
 
+using Lock = std::lock_guard<PriorityInheritingMutex>;
+
 } // namespace
 
 Exchange::Exchange() { events.reserve(kEventRoom); }
 
 std::shared_ptr<const SurfaceSet>
 Exchange::publishSurfaces(std::shared_ptr<const SurfaceSet> published) {
-    std::lock_guard<std::mutex> lock(mutex);
+    const Lock lock(mutex);
     std::shared_ptr<const SurfaceSet> unused =
         surfacesNew ? std::move(surfaces) : std::move(unusedSurfaces);
     surfaces = std::move(published);
@@ -23,19 +27,19 @@ Exchange::publishSurfaces(std::shared_ptr<const SurfaceSet> published) {
 }
 
 std::shared_ptr<const SurfaceSet> Exchange::takeUnusedSurfaces() {
-    std::lock_guard<std::mutex> lock(mutex);
+    const Lock lock(mutex);
     return std::move(unusedSurfaces);
 }
 
 void Exchange::publishMapping(const WorkspaceMapping &published) {
-    std::lock_guard<std::mutex> lock(mutex);
+    const Lock lock(mutex);
     mapping = published;
     mappingNew = true;
 }
 
 void Exchange::takeNews(std::shared_ptr<const SurfaceSet> *servoSurfaces,
                         WorkspaceMapping *servoMapping) {
-    std::lock_guard<std::mutex> lock(mutex);
+    const Lock lock(mutex);
     if (surfacesNew) {
         unusedSurfaces = std::move(*servoSurfaces);
         *servoSurfaces = std::move(surfaces);
@@ -44,22 +48,12 @@ void Exchange::takeNews(std::shared_ptr<const SurfaceSet> *servoSurfaces,
     surfacesNew = mappingNew = false;
 }
 
-void Exchange::publishPointer(const PointerSample &sample) {
-    std::lock_guard<std::mutex> lock(mutex);
-    pointer = sample;
-    pointerNew = true;
-}
+void Exchange::publishPointer(const PointerSample &sample) { pointer.publish(sample); }
 
-bool Exchange::takePointer(PointerSample *sample) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!pointerNew) return false;
-    *sample = pointer;
-    pointerNew = false;
-    return true;
-}
+bool Exchange::takePointer(PointerSample *sample) { return pointer.take(sample); }
 
 void Exchange::queueRaised(const HapticEvent &event) {
-    std::lock_guard<std::mutex> lock(mutex);
+    const Lock lock(mutex);
     const bool merges = event.type == HL_EVENT_MOTION;
     if (merges && lastMerges && !events.empty())
         events.back() = event;
@@ -69,26 +63,23 @@ void Exchange::queueRaised(const HapticEvent &event) {
 }
 
 void Exchange::queueInjected(const HapticEvent &event) {
-    std::lock_guard<std::mutex> lock(mutex);
+    const Lock lock(mutex);
     events.push_back(event);
     lastMerges = false;
 }
 
 void Exchange::takeEvents(std::vector<HapticEvent> *taken) {
-    std::lock_guard<std::mutex> lock(mutex);
-    taken->assign(events.begin(), events.end());
-    events.clear();
+    // The queue trades buffers with `taken`, so the room goes there first: nothing is
+    // allocated under the lock, and the servo gets a buffer with room.
+    taken->clear();
+    taken->reserve(kEventRoom);
+    const Lock lock(mutex);
+    events.swap(*taken);
     lastMerges = false;
 }
 
-void Exchange::setDevice(const DeviceState &device) {
-    std::lock_guard<std::mutex> lock(mutex);
-    latestDevice = device;
-}
+void Exchange::setDevice(const DeviceState &device) { latestDevice.publish(device); }
 
-DeviceState Exchange::device() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return latestDevice;
-}
+DeviceState Exchange::device() { return latestDevice.latest(); }
 
 } // namespace simhaptics

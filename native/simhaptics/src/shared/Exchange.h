@@ -1,21 +1,27 @@
 // The one hand-off between the client thread (the toolkit's caller) and the servo
 // step: surfaces, the workspace mapping and pointer samples go client -> servo, taken at
 // the start of a step; events, the device state and the surfaces the servo no longer reads
-// go servo -> client. Every member is guarded by `mutex`, held only for a copy or a swap,
-// never across a callback.
+// go servo -> client. Surfaces, the mapping and events are guarded by `mutex`, which a
+// step takes once at its start and once for each event it raises; the pointer and the
+// device state, handed over every frame and every step, go by a slot of their own each,
+// without a lock. The lock passes its waiter's priority on to its holder and is held only
+// for a copy or a swap, never across a callback: a client thread preempted while holding
+// it cannot keep the servo waiting long.
 //
-// The servo allocates and frees nothing here: the surfaces it gives up go back to the
-// client, which reuses their height maps, and the event queue has room reserved.
+// Neither side allocates or frees under the lock, and the servo nowhere here: the surfaces
+// it gives up go back to the client, which reuses their height maps, and the event queue
+// has room reserved.
 #pragma once
 
 #include "shared/DepthSurface.h"
 #include "shared/HapticEvent.h"
+#include "shared/LatestValue.h"
 #include "shared/PointerSample.h"
+#include "shared/PriorityInheritingMutex.h"
 #include "shared/Vec3.h"
 #include "shared/Workspace.h"
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace simhaptics {
@@ -50,15 +56,15 @@ public:
     // Client thread: queues an event a test injects, merged with none.
     void queueInjected(const HapticEvent &event);
 
-    // Client thread: copies every queued event, oldest first, into `events` (cleared),
-    // and empties the queue, which keeps its room.
+    // Client thread: every queued event, oldest first, into `events` (what it held is
+    // dropped), and empties the queue, which keeps its room.
     void takeEvents(std::vector<HapticEvent> *events);
 
     void setDevice(const DeviceState &device); // servo
     DeviceState device();                      // client thread
 
 private:
-    std::mutex mutex;
+    PriorityInheritingMutex mutex;              // guards what follows, up to `pointer`
     std::shared_ptr<const SurfaceSet> surfaces; // written by the client, taken by the servo
     bool surfacesNew = false;
     // Given up by the servo, taken by the client. Empty whenever the servo takes new
@@ -66,11 +72,11 @@ private:
     std::shared_ptr<const SurfaceSet> unusedSurfaces;
     WorkspaceMapping mapping; // written by the client, read by the servo
     bool mappingNew = false;
-    PointerSample pointer; // written by the client, taken by the servo
-    bool pointerNew = false;
     std::vector<HapticEvent> events; // written by the servo, taken by the client
     bool lastMerges = false;         // the last queued event is a raised motion
-    DeviceState latestDevice;        // written by the servo
+
+    LatestValue<PointerSample> pointer;    // written by the client, read by the servo
+    LatestValue<DeviceState> latestDevice; // written by the servo, read by the client
 };
 
 } // namespace simhaptics
