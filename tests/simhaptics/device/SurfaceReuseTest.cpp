@@ -117,6 +117,33 @@ TEST_F(SurfaceReuseTest, HeightsAreThoseOfTheDepthReadAsFloats) {
     }
 }
 
+TEST_F(SurfaceReuseTest, PixelsOfTheViewportOutsideTheWindowAreUncovered) {
+    // The window leaves a read of them unwritten, where a capture's buffer still holds
+    // the depths of its last read: the full window's sphere, captured just before.
+    const struct {
+        const char *name;
+        GLint x, y; // the viewport's lower left corner [px]; it is as large as the window
+    } viewports[] = {
+        {"past the right and top edges", kWindowSize / 2, kWindowSize / 2},
+        {"past the left and bottom edges", -kWindowSize / 2, -kWindowSize / 2},
+        {"past the right edge only", kWindowSize / 4, 0},
+    };
+    SurfaceCapture capture;
+    for (const auto &v : viewports) {
+        SCOPED_TRACE(v.name);
+        clearWindow();
+        drawSphere();
+        capture.capture(kShape, nullptr, none(kShape));
+        clearWindow();
+        glViewport(v.x, v.y, kWindowSize, kWindowSize);
+        drawSphere();
+        const DepthSurface surface = capture.capture(kShape, nullptr, none(kShape));
+        EXPECT_TRUE(sameBits(surface.heightMap(), heightsFromFloatDepths()));
+        EXPECT_GT(surface.coverage(), 0);
+        glViewport(0, 0, kWindowSize, kWindowSize);
+    }
+}
+
 TEST_F(SurfaceReuseTest, ReusedCapturesMakeWhatAFreshOneMakes) {
     // Each step draws and captures with the last surface as `previous` and the one before
     // it as the room, as the toolkit's two maps per shape take turns.

@@ -14,6 +14,9 @@ namespace simhaptics {
 namespace {
 
 constexpr GLuint kClearedDepthBits = 0xFFFFFFFFu; // glClear's default depth, 1.0
+// Put where a read is to write, to see whether it did: a depth a hair off the near
+// plane, which shapes seldom have.
+constexpr GLuint kUnwrittenMark = 1;
 // Small enough that a band stays in the cache between its read and its pass [pixels].
 constexpr std::size_t kBandPixels = 64 * 1024;
 // Unsigned normalised depth to [0, 1], as OpenGL turns it into a float.
@@ -243,6 +246,20 @@ bool makeRow(const Plan &plan, const GLuint *depth, const ToHeight &toHeight, fl
     return changed;
 }
 
+// Rows of the depth buffer into `depths`, uncovered wherever the read leaves a pixel
+// unwritten (the part of a viewport outside the window), never a wall at the near plane.
+// A read writes all of them or, clipped, a rectangle that leaves a first or last pixel
+// out: only then, or when a depth is the mark itself, are they read again over glClear's
+// depth, which spares filling every band first.
+void readBand(GLint x, GLint y, int width, int rows, GLuint *depths) {
+    const std::size_t count = static_cast<std::size_t>(rows) * width;
+    depths[0] = depths[count - 1] = kUnwrittenMark;
+    glReadPixels(x, y, width, rows, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depths);
+    if (depths[0] != kUnwrittenMark && depths[count - 1] != kUnwrittenMark) return;
+    std::fill_n(depths, count, kClearedDepthBits);
+    glReadPixels(x, y, width, rows, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depths);
+}
+
 } // namespace
 
 SurfaceCapture::Source &SurfaceCapture::sourceOf(HLuint shape) {
@@ -321,10 +338,7 @@ DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     for (int firstRow = 0; firstRow < height; firstRow += bandRows) {
         const int rows = std::min(bandRows, height - firstRow);
-        // Uncovered where the read leaves anything unwritten, never a wall at the near plane.
-        std::fill_n(band.begin(), static_cast<std::size_t>(rows) * width, kClearedDepthBits);
-        glReadPixels(viewport[0], viewport[1] + firstRow, width, rows, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, band.data());
+        readBand(viewport[0], viewport[1] + firstRow, width, rows, band.data());
         for (int row = firstRow; row < firstRow + rows; ++row) {
             const GLuint *depth = band.data() + static_cast<std::size_t>(row - firstRow) * width;
             const std::size_t start = static_cast<std::size_t>(row) * width;
