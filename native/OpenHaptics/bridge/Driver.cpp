@@ -25,7 +25,6 @@ namespace {
 // destructor, so an exit on another thread destroys nothing that a frame still uses.
 palpix::HapticScene *scene = nullptr; // the one scene, owned; replaced by each init
 Message incomingMessage{};            // the host's command; reused by every frame
-bool windowDisplaySent = false;       // the first frame has reported "window.display"
 std::int32_t lastEventResult = 0;     // the previous frame's checkEvents, for render
 bool drawnSinceIdle = false;          // a frame ran since the last idle callback
 bool firstFrameDrawn = false;         // the first frame has swapped its buffers
@@ -93,10 +92,7 @@ bool readHostRequests() {
     const JavaCallScope inJava;
     enterHostMonitor();
     if (readHostFlag(javaBindings.disposeFieldID)) endOnDispose();
-    if (!windowDisplaySent) {
-        windowDisplaySent = true;
-        sendReport("window.display");
-    }
+    if (!firstFrameDrawn) sendReport("window.display"); // the first frame reports it
     const bool got = readHostFlag(javaBindings.messageReadyFieldID);
     if (got) readIncomingMessage(incomingMessage);
     exitHostMonitor();

@@ -73,7 +73,6 @@ void installHandler() {
 
 void enterDeviceThread(void (*releaseOwnState)()) {
     isDeviceThread = true;
-    javaCallDepth = 0;
     deviceState.store(DeviceState::Running);
     pausePoint();
     releaseState = releaseOwnState;

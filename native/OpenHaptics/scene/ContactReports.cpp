@@ -4,7 +4,6 @@
 #include "scene/XYScene.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace palpix {
 
@@ -14,22 +13,22 @@ constexpr char kTouchCommand[] = "touch";
 constexpr char kTouchedArgs[] = "yes";
 constexpr char kUntouchedArgs[] = "no";
 constexpr char kPositionCommand[] = "position";
-constexpr char kPositionFormat[] = "%.*s %.*s"; // two coordinates, already written
-constexpr int kPositionDecimals = 6;            // as "%f" writes them
+constexpr int kPositionDecimals = 6; // as "%f" writes them
 
 // Moves the shape's span of -0.5..0.5 to 0..1 for the host.
 constexpr double kPositionOffset = 0.5; // [view units]
-constexpr int kPositionTextSize = 64;   // [bytes] text and NUL
 // Fixed notation of any double: 309 digits, sign, point and the decimals.
-constexpr int kCoordinateTextSize = 320; // [bytes]
+constexpr int kCoordinateTextSize = 320;                       // [bytes]
+constexpr int kPositionTextSize = 2 * kCoordinateTextSize + 2; // [bytes] "x y" and NUL
 
 // The host reads "0.500000", whatever locale its VM took from the environment (a German
 // one would write "0,500000"): to_chars never looks at a locale, so no locale need be
-// made, and none can fail to be made. Returns the text's length.
-int writeCoordinate(char (&text)[kCoordinateTextSize], double value) {
+// made, and none can fail to be made. Writes at most kCoordinateTextSize bytes from
+// `text`, no NUL; returns where the coordinate ends.
+char *writeCoordinate(char *text, double value) {
     const std::to_chars_result written = std::to_chars(text, text + kCoordinateTextSize, value,
                                                        std::chars_format::fixed, kPositionDecimals);
-    return written.ec == std::errc() ? static_cast<int>(written.ptr - text) : 0;
+    return written.ec == std::errc() ? written.ptr : text;
 }
 
 // The toolkit's identifier is unsigned; the host's ID keeps its bits.
@@ -55,13 +54,12 @@ void motionCallback(HLenum /*event*/, HLuint object, HLenum /*thread*/, HLcache 
     hlGetDoublev(HL_DEVICE_POSITION, position);
     if (!scene->touched) return;
 
-    // snprintf cuts a text that a huge coordinate would make too long.
-    char x[kCoordinateTextSize];
-    char y[kCoordinateTextSize];
-    const int xLength = writeCoordinate(x, position[0] + kPositionOffset);
-    const int yLength = writeCoordinate(y, position[1] + kPositionOffset);
     char text[kPositionTextSize];
-    std::snprintf(text, sizeof text, kPositionFormat, xLength, x, yLength, y);
+    char *end = writeCoordinate(text, position[0] + kPositionOffset);
+    *end++ = ' ';
+    end = writeCoordinate(end, position[1] + kPositionOffset);
+    *end = '\0';
+    // The report's field cuts a text that a huge coordinate makes too long.
     Message report;
     fillMessage(report, reportId(object), kPositionCommand, text);
     scene->sink(&report);

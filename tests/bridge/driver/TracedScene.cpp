@@ -139,7 +139,7 @@ void TracedScene::render(int messageResult, int eventResult) {
     if (resizedAsRequested_) letHostGo();
     if (frame_ == closingFrame) askWindowToClose();
     if (frame_ == hidingFrame) glutHideWindow();
-    windowDrawn.store(glXGetCurrentDrawable());
+    if (frame_ == 1) windowDrawn.store(glXGetCurrentDrawable()); // the window stays the same
 }
 
 int TracedScene::checkEvents() {
