@@ -193,9 +193,10 @@ def draw_outline(axes, forms, y_cut, side):
             axes.plot([-h, h, h, -h, -h], [-h, -h, h, h, -h], label="square", **style)
 
 
-def draw_paths(axes, recording, first, second, touches, untouches):
-    stylus_x, stylus_y = recording["stylus_" + first], recording["stylus_" + second]
-    proxy_x, proxy_y = recording["proxy_" + first], recording["proxy_" + second]
+def draw_paths(axes, recording, second, touches, untouches):
+    """The paths over x and `second`, "y" or "z"."""
+    stylus_x, stylus_y = recording["stylus_x"], recording["stylus_" + second]
+    proxy_x, proxy_y = recording["proxy_x"], recording["proxy_" + second]
     # The proxy below and wider: where it follows the stylus, the stylus line stays seen.
     axes.plot(proxy_x, proxy_y, color=PROXY_COLOUR, linewidth=3.5, label="proxy", zorder=2)
     axes.plot(stylus_x, stylus_y, color=STYLUS_COLOUR, linewidth=1.2, label="stylus", zorder=3)
@@ -234,24 +235,22 @@ def draw(recording, size=DEFAULT_SIZE, shape="auto"):
     y_limits = span(recording["stylus_y"] + recording["proxy_y"], REACH_Y)
     z_limits = span(recording["stylus_z"] + recording["proxy_z"], REACH_Z)
 
-    top = figure.add_axes(fitted_area(TOP_VIEW_AREA, size, x_limits, y_limits))
-    top.set_xlim(*x_limits)
-    top.set_ylim(*y_limits)
-    top.set_title("top view")
-    top.set_xlabel("x [view units]")
-    top.set_ylabel("y [view units]")
-    draw_outline(top, forms, y_cut, side=False)
-    draw_paths(top, recording, "x", "y", touches, untouches)
-    top.legend(loc="upper left", fontsize="small")
+    def view(area, second, second_limits, title, second_label, side):
+        """One view panel: x across, `second` up."""
+        axes = figure.add_axes(fitted_area(area, size, x_limits, second_limits))
+        axes.set_xlim(*x_limits)
+        axes.set_ylim(*second_limits)
+        axes.set_title(title)
+        axes.set_xlabel("x [view units]")
+        axes.set_ylabel(second_label)
+        draw_outline(axes, forms, y_cut, side)
+        draw_paths(axes, recording, second, touches, untouches)
+        return axes
 
-    side = figure.add_axes(fitted_area(SIDE_VIEW_AREA, size, x_limits, z_limits))
-    side.set_xlim(*x_limits)
-    side.set_ylim(*z_limits)
-    side.set_title(f"side view, surface at y = {y_cut:.2f}")
-    side.set_xlabel("x [view units]")
-    side.set_ylabel("z [view units] (towards the viewer)")
-    draw_outline(side, forms, y_cut, side=True)
-    draw_paths(side, recording, "x", "z", touches, untouches)
+    top = view(TOP_VIEW_AREA, "y", y_limits, "top view", "y [view units]", side=False)
+    top.legend(loc="upper left", fontsize="small")
+    side = view(SIDE_VIEW_AREA, "z", z_limits, f"side view, surface at y = {y_cut:.2f}",
+                "z [view units] (towards the viewer)", side=True)
 
     force = figure.add_axes(FORCE_AREA)
     magnitude = [math.sqrt(fx * fx + fy * fy + fz * fz) for fx, fy, fz in

@@ -17,7 +17,6 @@ final class ConsoleDemo {
     private ConsoleDemo() {}
 
     static void run(Options options) throws InterruptedException {
-        long duration = options.duration > 0 ? options.duration : DEFAULT_DURATION; // [ms]
         HapticDevice device = new HapticDevice(new ReportPrinter());
         Demo.start(device);
         CountDownLatch enter = new CountDownLatch(1);
@@ -32,14 +31,14 @@ final class ConsoleDemo {
             });
             System.out.println("palpix-demo: any key switches the shape; Enter ends");
             Demo.awaitAtMost(enter, options.duration);
-            Demo.disposeAndWait(device);
-            return;
+        } else {
+            long duration = options.duration > 0 ? options.duration : DEFAULT_DURATION; // [ms]
+            EnterKey.watch(System.in, enter);
+            System.out.println("palpix-demo: running for " + duration / 1000.0
+                    + " s; press Enter to end sooner");
+            switchShapesUntil(device,
+                    System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(duration), enter);
         }
-        EnterKey.watch(System.in, enter);
-        System.out.println("palpix-demo: running for " + duration / 1000.0
-                + " s; press Enter to end sooner");
-        switchShapesUntil(device, System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(duration),
-                enter);
         Demo.disposeAndWait(device);
     }
 

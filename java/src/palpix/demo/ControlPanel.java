@@ -31,6 +31,9 @@ final class ControlPanel extends JFrame {
     private static final int PAD = 8; // [pixels]
     private static final int GAP_TO_HAPTIC_WINDOW = 16; // [pixels]
     private static final String NO_CONTACT = "x      -  y      -"; // as wide as a position
+    // The "change" arguments that select the shapes.
+    private static final String SPHERE_SHAPE = "circle";
+    private static final String SQUARE_SHAPE = "square";
 
     /** What the buttons ask for; each returns at once. */
     interface Actions {
@@ -58,8 +61,8 @@ final class ControlPanel extends JFrame {
                 disposeDevice();
             }
         });
-        sphere.addActionListener(event -> choose("circle", false));
-        square.addActionListener(event -> choose("square", true));
+        sphere.addActionListener(event -> choose(SPHERE_SHAPE));
+        square.addActionListener(event -> choose(SQUARE_SHAPE));
         dispose.addActionListener(event -> disposeDevice());
         ButtonGroup shapes = new ButtonGroup();
         shapes.add(sphere);
@@ -132,8 +135,8 @@ final class ControlPanel extends JFrame {
         }
     }
 
-    private void choose(String shape, boolean isSquare) {
-        trace.setSquare(isSquare);
+    private void choose(String shape) {
+        trace.setSquare(shape.equals(SQUARE_SHAPE));
         actions.change(shape);
     }
 

@@ -25,7 +25,7 @@ final class ReportQueue extends HapticListener {
             held.decrementAndGet();
             return;
         }
-        reports.offer(new DeviceReport(command, args, ID));
+        reports.offer(new DeviceReport(command, args));
     }
 
     /** On the Swing thread: hands every queued report to {@code consumer}, in order. */

@@ -3,6 +3,7 @@ package palpix.haptics;
 import java.util.Objects;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
+import java.util.function.BooleanSupplier;
 
 /**
  * The haptic workspace: one window whose single shape, a sphere or a square, can also be felt on
@@ -267,18 +268,8 @@ public class HapticDevice {
 
     /** Waits at most START_DEADLINE_SECONDS for the latch; returns whether an interrupt came. */
     private static boolean awaitLatch(CountDownLatch latch) {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(START_DEADLINE_SECONDS);
-        boolean interrupted = false;
-        while (latch.getCount() > 0) {
-            long left = deadline - System.nanoTime(); // [ns]
-            if (left <= 0) break;
-            try {
-                latch.await(left, TimeUnit.NANOSECONDS);
-            } catch (InterruptedException e) {
-                interrupted = true;
-            }
-        }
-        return interrupted;
+        return awaitThroughInterrupts(TimeUnit.SECONDS.toNanos(START_DEADLINE_SECONDS),
+                () -> latch.getCount() == 0, left -> latch.await(left, TimeUnit.NANOSECONDS));
     }
 
     /** Refuses every call on a device whose start got no answer; needs no monitor. */
@@ -288,13 +279,28 @@ public class HapticDevice {
 
     /** Joins the thread, at most FAILED_START_JOIN; returns whether an interrupt came. */
     private static boolean awaitEnd(Thread thread) {
-        long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(FAILED_START_JOIN);
+        return awaitThroughInterrupts(TimeUnit.MILLISECONDS.toNanos(FAILED_START_JOIN),
+                () -> !thread.isAlive(), left -> TimeUnit.NANOSECONDS.timedJoin(thread, left));
+    }
+
+    /** One wait of at most the given time [ns], which an interrupt may cut short. */
+    private interface TimedWait {
+        void await(long timeout) throws InterruptedException;
+    }
+
+    /**
+     * Waits until {@code done}, at most {@code timeout} [ns], going on through interrupts;
+     * returns whether an interrupt came.
+     */
+    private static boolean awaitThroughInterrupts(long timeout, BooleanSupplier done,
+            TimedWait wait) {
+        long deadline = System.nanoTime() + timeout;
         boolean interrupted = false;
-        while (thread.isAlive()) {
-            long left = TimeUnit.NANOSECONDS.toMillis(deadline - System.nanoTime()); // [ms]
+        while (!done.getAsBoolean()) {
+            long left = deadline - System.nanoTime(); // [ns]
             if (left <= 0) break;
             try {
-                thread.join(left);
+                wait.await(left);
             } catch (InterruptedException e) {
                 interrupted = true;
             }

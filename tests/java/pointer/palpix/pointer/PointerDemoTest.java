@@ -46,13 +46,11 @@ class PointerDemoTest {
                 Map.of("PALPIX_JAVA", TestSettings.javaExecutable()))) {
             demo.awaitLine(FIRST_FRAME::equals, "the first frame");
             String window = Xdotool.run("search", "--sync", "--name", Xdotool.WINDOW_NAME).trim();
-            Xdotool.run("mousemove", "--window", window, Integer.toString(PRESS_COLUMN),
-                    Integer.toString(ROW));
+            Xdotool.moveTo(window, PRESS_COLUMN, ROW);
             Xdotool.run("mousedown", "1");
             demo.awaitLine(line -> line.startsWith("report touch yes "), "touch");
             for (int column = PRESS_COLUMN; column <= LAST_COLUMN; column += DRAG_STRIDE) {
-                Xdotool.run("mousemove", "--window", window, Integer.toString(column),
-                        Integer.toString(ROW));
+                Xdotool.moveTo(window, column, ROW);
                 Thread.sleep(DRAG_PAUSE);
             }
             Xdotool.run("mouseup", "1");

@@ -54,8 +54,7 @@ class PointerStylusTest {
             host.awaitReport(r -> r.is("window.display", ""), "the first frame");
             String window = Xdotool.run("search", "--sync", "--name", Xdotool.WINDOW_NAME).trim();
 
-            Xdotool.run("mousemove", "--window", window, Integer.toString(PRESS_COLUMN),
-                    Integer.toString(ROW));
+            Xdotool.moveTo(window, PRESS_COLUMN, ROW);
             Thread.sleep(HOVER_PAUSE);
             assertTrue(host.reports().stream().noneMatch(r -> r.command.equals("touch")),
                     "a touch while hovering" + host.transcript());
@@ -63,8 +62,7 @@ class PointerStylusTest {
             host.awaitReport(r -> r.is("touch", "yes"), "touch");
             for (int column = PRESS_COLUMN + DRAG_STRIDE; column <= LAST_COLUMN;
                     column += DRAG_STRIDE) {
-                Xdotool.run("mousemove", "--window", window, Integer.toString(column),
-                        Integer.toString(ROW));
+                Xdotool.moveTo(window, column, ROW);
                 Thread.sleep(DRAG_PAUSE);
             }
             Xdotool.run("mouseup", "1");

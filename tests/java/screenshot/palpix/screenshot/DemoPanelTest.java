@@ -29,7 +29,6 @@ import palpix.hosttest.Xdotool;
 @Timeout(value = 180, unit = TimeUnit.SECONDS)
 class DemoPanelTest {
     private static final String PANEL = "palpix demo";
-    private static final String HAPTIC_WINDOW = "Haptic Device Window";
     private static final String PANEL_OPEN = "palpix-demo: control panel open";
     private static final int AMBER = 0xffc800;
     // The panel's colours (palpix.demo.TouchIndicator and TraceView).
@@ -57,7 +56,7 @@ class DemoPanelTest {
         try (ChildProcess demo = ChildProcess.run(
                 List.of(TestSettings.demoLauncher().toString()), environment)) {
             demo.awaitLine(PANEL_OPEN::equals, "\"" + PANEL_OPEN + "\"");
-            Screenshot sphere = Screenshot.await(HAPTIC_WINDOW, scratch,
+            Screenshot sphere = Screenshot.await(Xdotool.WINDOW_NAME, scratch,
                     shot -> shot.at(0, 0) == AMBER, "the amber sphere");
             Screenshot panel = Screenshot.await(PANEL, scratch,
                     shot -> shot.fractionOf(LAMP_UNLIT) > 0, "the unlit lamp");
@@ -110,7 +109,7 @@ class DemoPanelTest {
 
     /** Clicks at a point of the window; without a window manager xdotool moves there itself. */
     private static void click(Screenshot.Window window, int x, int y) throws Exception {
-        Xdotool.run("mousemove", "--window", window.id, Integer.toString(x), Integer.toString(y));
+        Xdotool.moveTo(window.id, x, y);
         Xdotool.run("mousedown", "1");
         Xdotool.run("mouseup", "1");
     }

@@ -28,4 +28,10 @@ public final class Xdotool {
         assertEquals(0, tool.exitValue(), String.join(" ", command) + ": " + output);
         return output;
     }
+
+    /** Moves the pointer to a point of the window [pixels from its upper left corner]. */
+    public static void moveTo(String window, int x, int y)
+            throws IOException, InterruptedException {
+        run("mousemove", "--window", window, Integer.toString(x), Integer.toString(y));
+    }
 }
