@@ -18,8 +18,6 @@ public:
     // callbacks are kept but never called: the simulator runs no client code on its thread.
     void deliver(const HapticEvent &event) const;
 
-    void clear() { registrations.clear(); }
-
 private:
     struct Registration {
         HLenum event;

@@ -13,17 +13,6 @@ inline void reportFailedCall(const char *call, const char *what) noexcept {
     std::fflush(stderr);
 }
 
-// Runs `work`; on an exception, reports it.
-template <class Work> void guarded(const char *call, Work &&work) noexcept {
-    try {
-        work();
-    } catch (const std::exception &e) {
-        reportFailedCall(call, e.what());
-    } catch (...) {
-        reportFailedCall(call, "failed");
-    }
-}
-
 // Runs `work` for its result; on an exception, reports it and gives `fallback`.
 template <class Result, class Work>
 Result guarded(const char *call, Result fallback, Work &&work) noexcept {
@@ -35,6 +24,14 @@ Result guarded(const char *call, Result fallback, Work &&work) noexcept {
         reportFailedCall(call, "failed");
     }
     return fallback;
+}
+
+// Runs `work`; on an exception, reports it.
+template <class Work> void guarded(const char *call, Work &&work) noexcept {
+    guarded(call, false, [&] {
+        work();
+        return true;
+    });
 }
 
 } // namespace simhaptics

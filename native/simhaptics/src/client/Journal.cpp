@@ -31,10 +31,15 @@ constexpr Named kErrorNames[] = {
     {HD_DEVICE_CONFIG_ERROR, "HD_DEVICE_CONFIG_ERROR"},
 };
 
-template <std::size_t N> const char *nameIn(const Named (&names)[N], unsigned int value) {
+using HexText = char[16]; // "0x" and the hexadecimal digits of an unsigned int
+
+// The name of `value` in `names`, else `value` as 0x.... in `text`.
+template <std::size_t N>
+const char *nameOf(const Named (&names)[N], unsigned int value, HexText &text) {
     for (const Named &named : names)
         if (named.value == value) return named.name;
-    return nullptr;
+    std::snprintf(text, sizeof text, "0x%04x", value);
+    return text;
 }
 
 } // namespace
@@ -84,17 +89,13 @@ JournalLine &JournalLine::count(long long value) {
 }
 
 JournalLine &JournalLine::constant(HLenum value) {
-    if (const char *name = nameIn(kEnumNames, value)) return word(name);
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04x", value);
-    return word(text);
+    HexText text;
+    return word(nameOf(kEnumNames, value, text));
 }
 
 JournalLine &JournalLine::error(HDerror code) {
-    if (const char *name = nameIn(kErrorNames, code)) return word(name);
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04x", code);
-    return word(text);
+    HexText text;
+    return word(nameOf(kErrorNames, code, text));
 }
 
 JournalLine &JournalLine::object(HLuint id) {

@@ -47,7 +47,6 @@ class Journal {
 public:
     // Starts the journal in `file`, emptied first; false when it cannot be written.
     bool open(const std::string &file) { return out.open(file, "journal"); }
-    void close() { out.close(); }
     const std::string &file() const { return out.name(); }
 
     // Writes the line and a line end, when the journal is open. A write that fails

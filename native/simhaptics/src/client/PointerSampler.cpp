@@ -10,18 +10,16 @@
 
 namespace simhaptics {
 
-void PointerSampler::inject(const PointerState &pointer) {
-    injected.push_back(pointer);
-    injecting = true;
-}
+void PointerSampler::inject(const PointerState &pointer) { injected.push_back(pointer); }
 
 bool PointerSampler::read(PointerState *pointer) {
-    if (injecting) {
-        if (!injected.empty()) {
-            lastInjected = injected.front();
-            injected.pop_front();
-        }
-        *pointer = lastInjected;
+    // Once a state was injected, the window system is asked no more.
+    if (!injected.empty()) {
+        lastInjected = injected.front();
+        injected.pop_front();
+    }
+    if (lastInjected) {
+        *pointer = *lastInjected;
         return true;
     }
     switch (readWindowPointer(pointer)) {

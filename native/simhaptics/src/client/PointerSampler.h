@@ -9,6 +9,7 @@
 #include <simhaptics/Simulator.h>
 
 #include <deque>
+#include <optional>
 
 namespace simhaptics {
 
@@ -24,9 +25,8 @@ public:
 private:
     bool read(PointerState *pointer);
 
-    std::deque<PointerState> injected; // not yet taken, oldest first
-    bool injecting = false;            // once a state was injected
-    PointerState lastInjected;
+    std::deque<PointerState> injected;        // not yet taken, oldest first
+    std::optional<PointerState> lastInjected; // taken last
     bool saidNoWindow = false; // the line was printed; again only after a window was found
 };
 

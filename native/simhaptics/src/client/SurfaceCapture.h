@@ -10,7 +10,6 @@
 // viewport, a capture allocates nothing.
 #pragma once
 
-#include "client/Matrix4.h"
 #include "shared/DepthSurface.h"
 
 #include <HL/hl.h>

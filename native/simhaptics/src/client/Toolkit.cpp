@@ -54,8 +54,7 @@ HHD Toolkit::initDevice(HDstring deviceName) {
         fail(HD_DEVICE_CONFIG_ERROR);
     } else if (settings.deviceAbsent || deviceName != HD_DEFAULT_DEVICE) {
         fail(HD_DEVICE_NOT_FOUND);
-    } else if (state.deviceOpen || startServo(settings)) {
-        state.deviceOpen = true;
+    } else if (state.clock || startServo(settings)) {
         device = ++state.devicesOpened;
     } else {
         fail(HD_DEVICE_CONFIG_ERROR);
@@ -139,7 +138,7 @@ void Toolkit::fail(HDerror code) { state.pendingErrors.push_back(code); }
 
 HHLRC Toolkit::createContext(HHD device) {
     HHLRC context = nullptr;
-    if (state.deviceOpen && device != HD_INVALID_HANDLE && device <= state.devicesOpened) {
+    if (state.clock && device != HD_INVALID_HANDLE && device <= state.devicesOpened) {
         state.contexts.push_back(std::make_unique<HLcontext>(
             HLcontext{static_cast<unsigned int>(state.contexts.size() + 1)}));
         context = state.contexts.back().get();
@@ -227,15 +226,14 @@ void Toolkit::endFrame() {
 
 void Toolkit::beginShape(HLenum type, HLuint shape) {
     state.journal.write(JournalLine("hlBeginShape").constant(type).count(shape));
-    state.shapeOpen = true;
-    state.shapeType = type;
+    state.depthShapeOpen = type == HL_SHAPE_DEPTH_BUFFER;
     state.shapeId = shape;
 }
 
 void Toolkit::endShape() {
     state.journal.write(JournalLine("hlEndShape"));
-    const bool depthShape = state.shapeOpen && state.shapeType == HL_SHAPE_DEPTH_BUFFER;
-    state.shapeOpen = false;
+    const bool depthShape = state.depthShapeOpen;
+    state.depthShapeOpen = false;
     if (!depthShape) return;
     SurfaceSet &frame = frameSet();
     // A shape specified twice in a frame keeps its last surface.

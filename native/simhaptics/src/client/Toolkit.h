@@ -72,15 +72,13 @@ private:
         std::optional<Settings> givenSettings; // by useSettings, until shutdown
         Journal journal;
         std::deque<HDerror> pendingErrors;
-        bool deviceOpen = false;
         unsigned int devicesOpened = 0;
         std::vector<std::unique_ptr<HLcontext>> contexts;
         HLuint nextShape = 1;
         HLenum currentMatrixMode = HL_TOUCHWORKSPACE;
         WorkspaceMapping mapping;
 
-        bool shapeOpen = false; // between hlBeginShape and hlEndShape
-        HLenum shapeType = 0;
+        bool depthShapeOpen = false; // from hlBeginShape(HL_SHAPE_DEPTH_BUFFER) to hlEndShape
         HLuint shapeId = 0;
         // Surfaces are made in sets and height maps that the servo has given back, so
         // that a running frame allocates nothing (see reuseSet).
@@ -101,7 +99,7 @@ private:
 
         std::unique_ptr<Recording> recording; // while recording; its ring outlives `clock`
         std::unique_ptr<Exchange> exchange = std::make_unique<Exchange>();
-        std::unique_ptr<ServoClock> clock; // while the device is open; uses `exchange`
+        std::unique_ptr<ServoClock> clock; // exactly while the device is open; uses `exchange`
     };
 
     Toolkit() = default;

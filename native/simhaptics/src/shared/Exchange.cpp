@@ -20,9 +20,8 @@ std::shared_ptr<const SurfaceSet>
 Exchange::publishSurfaces(std::shared_ptr<const SurfaceSet> published) {
     const Lock lock(mutex);
     std::shared_ptr<const SurfaceSet> unused =
-        surfacesNew ? std::move(surfaces) : std::move(unusedSurfaces);
+        surfaces ? std::move(surfaces) : std::move(unusedSurfaces);
     surfaces = std::move(published);
-    surfacesNew = true;
     return unused;
 }
 
@@ -40,12 +39,12 @@ void Exchange::publishMapping(const WorkspaceMapping &published) {
 void Exchange::takeNews(std::shared_ptr<const SurfaceSet> *servoSurfaces,
                         WorkspaceMapping *servoMapping) {
     const Lock lock(mutex);
-    if (surfacesNew) {
+    if (surfaces) {
         unusedSurfaces = std::move(*servoSurfaces);
         *servoSurfaces = std::move(surfaces);
     }
     if (mappingNew) *servoMapping = mapping;
-    surfacesNew = mappingNew = false;
+    mappingNew = false;
 }
 
 void Exchange::publishPointer(const PointerSample &sample) { pointer.publish(sample); }

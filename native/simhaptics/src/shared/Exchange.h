@@ -30,9 +30,9 @@ class Exchange {
 public:
     Exchange();
 
-    // Client thread: the surfaces of the frame just ended. Gives back a set that the
-    // servo no longer reads, or nullptr: the one the servo gave up since the last
-    // publish, or the last published one when the servo never took it.
+    // Client thread: the surfaces of the frame just ended, never nullptr. Gives back a
+    // set that the servo no longer reads, or nullptr: the one the servo gave up since the
+    // last publish, or the last published one when the servo never took it.
     std::shared_ptr<const SurfaceSet> publishSurfaces(std::shared_ptr<const SurfaceSet> surfaces);
     // Client thread: the set the servo gave up since the last publish, or nullptr.
     std::shared_ptr<const SurfaceSet> takeUnusedSurfaces();
@@ -65,8 +65,8 @@ public:
 
 private:
     PriorityInheritingMutex mutex;              // guards what follows, up to `pointer`
-    std::shared_ptr<const SurfaceSet> surfaces; // written by the client, taken by the servo
-    bool surfacesNew = false;
+    std::shared_ptr<const SurfaceSet> surfaces; // published by the client; nullptr once the
+                                                // servo took it
     // Given up by the servo, taken by the client. Empty whenever the servo takes new
     // surfaces, since every publish in between takes it: the servo never drops a set.
     std::shared_ptr<const SurfaceSet> unusedSurfaces;

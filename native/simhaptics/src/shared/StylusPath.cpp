@@ -63,9 +63,7 @@ bool parsePoint(std::string_view content, StylusPath::Point *point) {
 Vec3 between(const StylusPath::Point &a, const StylusPath::Point &b, double time) {
     const double span = b.time - a.time;
     const double f = span > 0 ? (time - a.time) / span : 1.0;
-    return Vec3{a.position.x + f * (b.position.x - a.position.x),
-                a.position.y + f * (b.position.y - a.position.y),
-                a.position.z + f * (b.position.z - a.position.z)};
+    return lerp(a.position, b.position, f);
 }
 
 } // namespace
