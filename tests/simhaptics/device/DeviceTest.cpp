@@ -152,6 +152,13 @@ void DeviceTest::replayAndExit(Settings settings, const std::function<void()> &b
     std::exit(EXIT_SUCCESS);
 }
 
+std::vector<std::size_t> DeviceTest::contactCalls() {
+    std::vector<std::size_t> contacts;
+    for (std::size_t i = 0; i < delivered.size(); ++i)
+        if (delivered[i].event != HL_EVENT_MOTION) contacts.push_back(i);
+    return contacts;
+}
+
 std::vector<std::string> DeviceTest::linesOf(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -69,6 +70,9 @@ protected:
 
     HLuint shape = 0;
     int frames = 0;
+
+    // Where in `delivered` the touches and untouches are, in order.
+    static std::vector<std::size_t> contactCalls();
 
 public:
     static std::vector<Delivered> delivered; // by recordEvent, cleared at SetUp

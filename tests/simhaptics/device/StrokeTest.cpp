@@ -49,13 +49,12 @@ TEST_F(StrokeTest, TouchThenMotionsAlongThePathThenUntouchForEitherShape) {
         ASSERT_TRUE(open(onPath(kStroke, kFrameSteps)));
         for (int i = 0; i < kFrames; ++i) frame(s.draw);
 
-        std::vector<std::size_t> contacts; // indices of touches and untouches
         for (std::size_t i = 0; i < delivered.size(); ++i) {
             SCOPED_TRACE(::testing::Message()
                          << "call " << i << " in frame " << delivered[i].frame);
             EXPECT_TRUE(onThePathDuring(path, delivered[i].frame, delivered[i].position));
-            if (delivered[i].event != HL_EVENT_MOTION) contacts.push_back(i);
         }
+        const std::vector<std::size_t> contacts = contactCalls();
         ASSERT_EQ(contacts.size(), 2u);
         const Delivered &touch = delivered[contacts[0]];
         const Delivered &untouch = delivered[contacts[1]];
