@@ -18,6 +18,8 @@
 //     --clear-groups prlimit --rtprio=0 build/bench/servo/palpix_servo_bench
 #include "SceneFrames.h"
 #include "ServoWakes.h"
+#include "servo/ServoSchedule.h"
+#include "shared/DeviceModel.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -49,13 +51,13 @@ using palpix::bench::Wake;
 constexpr int kWindowSize = 1000;      // [px]
 constexpr double kDefaultSeconds = 10; // [s] per schedule
 constexpr auto kFindingServo = std::chrono::milliseconds(300);
-constexpr std::int64_t kStepPeriod = 1000000; // [ns] the servo's beat
-constexpr long kLibrarySlack = 1000;          // [ns] the timer slack the library asks for
-constexpr long kDefaultSlack = 50000;         // [ns] Linux's default timer slack
-constexpr double kGoalLateness = 0.5;         // [ms] p99, where real-time priority is had
-constexpr double kGoalPeriod = 1.5;           // [ms] p99
-constexpr int kProcStatTimes = 8;             // user nice system idle iowait irq softirq steal
-constexpr int kStealField = 7;                // steal, among them
+constexpr std::int64_t kStepPeriod = simhaptics::kServoStep * 1000000; // [ns] the servo's beat
+constexpr long kLibrarySlack = simhaptics::kServoTimerSlack; // [ns] the slack the library asks for
+constexpr long kDefaultSlack = 50000;                        // [ns] Linux's default timer slack
+constexpr double kGoalLateness = 0.5; // [ms] p99, where real-time priority is had
+constexpr double kGoalPeriod = 1.5;   // [ms] p99
+constexpr int kProcStatTimes = 8;     // user nice system idle iowait irq softirq steal
+constexpr int kStealField = 7;        // steal, among them
 
 double seconds = kDefaultSeconds; // [s] per schedule
 

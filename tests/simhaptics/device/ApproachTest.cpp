@@ -111,9 +111,7 @@ std::vector<Approach> approaches() {
 class ApproachTest : public DeviceTest {
 protected:
     bool openOn(const std::string &pathText, const std::string &record = "") {
-        Settings settings;
-        settings.frameClockSteps = kFrameSteps;
-        settings.pathFile = writeFile("approach.path", pathText);
+        Settings settings = onPath(pathText, kFrameSteps);
         settings.recordFile = record;
         if (!open(settings)) return false;
         hlAddEventCallback(HL_EVENT_TOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD, recordTouchProxy,
@@ -161,9 +159,7 @@ TEST_F(ApproachTest, EveryApproachTouchesOnTheTrueSurfaceAndPressesOnWithoutPass
             const Vec3 force = readVector(HL_DEVICE_FORCE);
             const Vec3 normal = a.sphere ? proxy : Vec3{0, 0, 1};
             EXPECT_LT(degreesBetween(force, normal), kMostNormalError);
-            shutdown();
-            delivered.clear();
-            frames = 0;
+            endCase();
         }
     }
 }
@@ -221,9 +217,7 @@ TEST_F(ApproachTest, TheForceChangesSmoothlyAlongAStrokeUnderTheSlope) {
         const std::string record = pathInTemp("stroke.csv");
         ASSERT_TRUE(openOn(path.str(), record));
         for (int i = 0; i < static_cast<int>(time) / kFrameSteps; ++i) frame(sphereInViewport);
-        shutdown();
-        delivered.clear();
-        frames = 0;
+        endCase();
 
         const RecordedForces recorded = readForces(readFile(record));
         ASSERT_GT(recorded.force.size(), static_cast<std::size_t>(time) - kFrameSteps);

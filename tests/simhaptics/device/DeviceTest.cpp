@@ -82,6 +82,19 @@ bool DeviceTest::openFromEnvironment() {
     return true;
 }
 
+Settings DeviceTest::onPath(const std::string &pathText, int frameSteps) {
+    Settings settings;
+    settings.frameClockSteps = frameSteps;
+    settings.pathFile = writeFile("stylus.path", pathText);
+    return settings;
+}
+
+void DeviceTest::endCase() {
+    shutdown();
+    delivered.clear();
+    frames = 0;
+}
+
 void DeviceTest::frame(void (*draw)(), HLuint id) {
     currentFrame = ++frames;
     hlBeginFrame();
@@ -122,6 +135,28 @@ std::string DeviceTest::sameFileFromTwoRuns(const std::string &name,
     const std::string text = readFile(first);
     EXPECT_EQ(readFile(second), text) << "the two runs differ";
     return text;
+}
+
+void DeviceTest::replayAndExit(Settings settings, const std::function<void()> &beforeLastFrame) {
+    // [ms, view units]: within the 600 ms of frames.
+    constexpr char kOntoTheSphere[] = "0   0   0 0.9\n"
+                                      "200 0   0 0.3\n"
+                                      "500 0.3 0 0.3\n";
+    settings.frameClockSteps = kReplayFrameSteps;
+    settings.pathFile = writeFile("replay.path", kOntoTheSphere);
+    if (!open(settings)) std::exit(EXIT_FAILURE);
+    for (int i = 0; i < kReplayFrames; ++i) {
+        if (i == kReplayFrames - 1 && beforeLastFrame) beforeLastFrame();
+        frame(drawSphere);
+    }
+    std::exit(EXIT_SUCCESS);
+}
+
+std::vector<std::size_t> DeviceTest::contactCalls() {
+    std::vector<std::size_t> contacts;
+    for (std::size_t i = 0; i < delivered.size(); ++i)
+        if (delivered[i].event != HL_EVENT_MOTION) contacts.push_back(i);
+    return contacts;
 }
 
 std::vector<std::string> DeviceTest::linesOf(const std::string &text) {

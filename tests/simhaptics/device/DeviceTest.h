@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,6 +38,13 @@ protected:
     bool open(const Settings &settings);
     bool openFromEnvironment(); // the same, with the settings given before, or none
 
+    // The frame clock at `frameSteps` steps a frame, the stylus on the path `pathText`.
+    Settings onPath(const std::string &pathText, int frameSteps);
+
+    // Ends the device of one case of a table, so that the next one opens afresh: its
+    // events and frames are forgotten.
+    void endCase();
+
     // One haptic frame that specifies `draw` (nothing when null) as shape `shape`, then
     // hlCheckEvents.
     void frame(void (*draw)(), HLuint shape = 0);
@@ -51,8 +59,20 @@ protected:
     std::string sameFileFromTwoRuns(const std::string &name,
                                     const std::function<void(const std::string &)> &child);
 
+    // In such a child: opens with `settings` (its output files) on the frame clock at
+    // kReplayFrameSteps, the stylus down onto the sphere and along it, then still, so
+    // that the last frames raise nothing; runs kReplayFrames frames of the sphere,
+    // `beforeLastFrame` before the last one, and exits.
+    [[noreturn]] void replayAndExit(Settings settings,
+                                    const std::function<void()> &beforeLastFrame = {});
+    static constexpr int kReplayFrameSteps = 10; // [1 ms steps] per frame
+    static constexpr int kReplayFrames = 60;
+
     HLuint shape = 0;
     int frames = 0;
+
+    // Where in `delivered` the touches and untouches are, in order.
+    static std::vector<std::size_t> contactCalls();
 
 public:
     static std::vector<Delivered> delivered; // by recordEvent, cleared at SetUp

@@ -1,11 +1,8 @@
 // The journal: its lines for a start, a frame and an event, and the same file byte for
 // byte from two processes that run the same frames under the frame clock.
 #include "DeviceTest.h"
-#include "TestWindow.h"
 
 #include <gmock/gmock.h>
-
-#include <cstdlib>
 
 namespace simhaptics::test {
 namespace {
@@ -14,32 +11,17 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr int kFrameSteps = 10; // [1 ms steps] per frame
-constexpr int kFrames = 60;
-
-// [ms, view units]: down onto the sphere and along it, within the 600 ms of frames.
-constexpr char kPath[] = "0   0   0 0.9\n"
-                         "200 0   0 0.3\n"
-                         "500 0.3 0 0.3\n"; // then still: the last frames raise nothing
-
 class JournalTest : public DeviceTest {
 protected:
     // In a child process: the frames with the journal in `journal`, then exit.
     void runAndExit(const std::string &journal) {
         Settings settings;
-        settings.frameClockSteps = kFrameSteps;
-        settings.pathFile = writeFile("journal.path", kPath);
         settings.traceFile = journal;
-        if (!open(settings)) std::exit(EXIT_FAILURE);
-        for (int i = 0; i < kFrames; ++i) {
-            if (i == kFrames - 1) { // pressed on the sphere: the contact, as a client reads it
-                HLdouble value[3];
-                hlGetDoublev(HL_PROXY_POSITION, value);
-                hlGetDoublev(HL_DEVICE_FORCE, value);
-            }
-            frame(drawSphere);
-        }
-        std::exit(EXIT_SUCCESS);
+        replayAndExit(settings, [] { // pressed on the sphere: the contact, as a client reads it
+            HLdouble value[3];
+            hlGetDoublev(HL_PROXY_POSITION, value);
+            hlGetDoublev(HL_DEVICE_FORCE, value);
+        });
     }
 };
 

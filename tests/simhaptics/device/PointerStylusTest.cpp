@@ -64,9 +64,7 @@ TEST_F(PointerStylusTest, PressOverTheSphereTouchesFollowsThePointerAndLeavesPas
     const int dragEnd = frames;
     framesAt(kEndColumn, kRow, false, 60); // lifted back to the front
 
-    std::vector<std::size_t> contacts;
-    for (std::size_t i = 0; i < delivered.size(); ++i)
-        if (delivered[i].event != HL_EVENT_MOTION) contacts.push_back(i);
+    const std::vector<std::size_t> contacts = contactCalls();
     ASSERT_EQ(contacts.size(), 2u);
     const Delivered &touch = delivered[contacts[0]];
     const Delivered &untouch = delivered[contacts[1]];

@@ -7,21 +7,13 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace simhaptics::test {
 namespace {
 
-constexpr int kFrameSteps = 10; // [1 ms steps] per frame
-constexpr int kFrames = 60;
 constexpr char kHeader[] = "time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,proxy_z,"
                            "force_x,force_y,force_z,shape";
-
-// [ms, view units]: down onto the sphere and along it.
-constexpr char kPath[] = "0   0   0 0.9\n"
-                         "200 0   0 0.3\n"
-                         "500 0.3 0 0.3\n";
 
 struct Row {
     long long time;
@@ -42,12 +34,8 @@ protected:
     // In a child process: the frames with the recording in `record`, then exit.
     void runAndExit(const std::string &record) {
         Settings settings;
-        settings.frameClockSteps = kFrameSteps;
-        settings.pathFile = writeFile("record.path", kPath);
         settings.recordFile = record;
-        if (!open(settings)) std::exit(EXIT_FAILURE);
-        for (int i = 0; i < kFrames; ++i) frame(drawSphere);
-        std::exit(EXIT_SUCCESS);
+        replayAndExit(settings);
     }
 };
 
@@ -55,7 +43,7 @@ TEST_F(RecordingTest, TwoFrameClockRunsWriteTheSameRowForEveryStep) {
     const std::string text =
         sameFileFromTwoRuns("record.csv", [this](const std::string &file) { runAndExit(file); });
     const std::vector<std::string> lines = linesOf(text);
-    ASSERT_EQ(lines.size(), 1u + kFrames * kFrameSteps) << "a header and a row a step";
+    ASSERT_EQ(lines.size(), 1u + kReplayFrames * kReplayFrameSteps) << "a header and a row a step";
     EXPECT_EQ(lines[0], kHeader);
     bool touched = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {

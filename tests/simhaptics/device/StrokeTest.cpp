@@ -46,19 +46,15 @@ TEST_F(StrokeTest, TouchThenMotionsAlongThePathThenUntouchForEitherShape) {
 
     for (const auto &s : shapes) {
         SCOPED_TRACE(s.name);
-        Settings settings;
-        settings.frameClockSteps = kFrameSteps;
-        settings.pathFile = writeFile("stroke.path", kStroke);
-        ASSERT_TRUE(open(settings));
+        ASSERT_TRUE(open(onPath(kStroke, kFrameSteps)));
         for (int i = 0; i < kFrames; ++i) frame(s.draw);
 
-        std::vector<std::size_t> contacts; // indices of touches and untouches
         for (std::size_t i = 0; i < delivered.size(); ++i) {
             SCOPED_TRACE(::testing::Message()
                          << "call " << i << " in frame " << delivered[i].frame);
             EXPECT_TRUE(onThePathDuring(path, delivered[i].frame, delivered[i].position));
-            if (delivered[i].event != HL_EVENT_MOTION) contacts.push_back(i);
         }
+        const std::vector<std::size_t> contacts = contactCalls();
         ASSERT_EQ(contacts.size(), 2u);
         const Delivered &touch = delivered[contacts[0]];
         const Delivered &untouch = delivered[contacts[1]];
@@ -88,9 +84,7 @@ TEST_F(StrokeTest, TouchThenMotionsAlongThePathThenUntouchForEitherShape) {
                                 [](const Delivered &d) { return d.event == HL_EVENT_MOTION; }))
             << "moving free raises motions too";
 
-        shutdown();
-        delivered.clear();
-        frames = 0;
+        endCase();
     }
 }
 
@@ -106,10 +100,7 @@ TEST_F(StrokeTest, AShapeThatChangesOrVanishesUnderThePressedStylusIsLeft) {
     } cases[] = {{"sphere, then the square", drawSquare}, {"sphere, then nothing", drawNothing}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Settings settings;
-        settings.frameClockSteps = kFrameSteps;
-        settings.pathFile = writeFile("press.path", kPress);
-        ASSERT_TRUE(open(settings));
+        ASSERT_TRUE(open(onPath(kPress, kFrameSteps)));
         for (int i = 0; i < kPressedFrames; ++i) frame(drawSphere);
         for (int i = 0; i < kPressedFrames; ++i) frame(c.then);
 
@@ -121,9 +112,7 @@ TEST_F(StrokeTest, AShapeThatChangesOrVanishesUnderThePressedStylusIsLeft) {
         EXPECT_EQ(contacts, (std::vector<std::pair<HLenum, int>>{
                                 {HL_EVENT_TOUCH, contacts.empty() ? 0 : contacts[0].second},
                                 {HL_EVENT_UNTOUCH, kPressedFrames + 2}}));
-        shutdown();
-        delivered.clear();
-        frames = 0;
+        endCase();
     }
 }
 

@@ -2,6 +2,7 @@
 // samples it, at two grid sizes and without a window: the force points along the true
 // normal, changes smoothly along a stroke, and over closed stylus loops the device
 // returns no more work than the hand put in, but for the sampled spring's own gain.
+#include "ViewCubeSurface.h"
 #include "servo/Contact.h"
 #include "shared/DeviceModel.h"
 
@@ -27,22 +28,12 @@ const ContactModel kModel{kScale, kContactStiffness, kMaxForce};
 const int kGrids[] = {400, 100}; // [px] a side, over -1..1
 
 SurfaceSet sphere(int grid) {
-    std::vector<float> heights(static_cast<std::size_t>(grid) * grid,
-                               std::numeric_limits<float>::quiet_NaN());
-    for (int row = 0; row < grid; ++row)
-        for (int column = 0; column < grid; ++column) {
-            const double x = (column + 0.5) * 2.0 / grid - 1.0;
-            const double y = (row + 0.5) * 2.0 / grid - 1.0;
-            const double r2 = x * x + y * y;
-            if (r2 < kRadius * kRadius)
-                heights[static_cast<std::size_t>(row) * grid + column] =
-                    static_cast<float>(std::sqrt(kRadius * kRadius - r2));
-        }
-    DepthSurface::ViewToGrid toGrid;
-    toGrid.xx = toGrid.yy = grid / 2.0;
-    toGrid.x0 = toGrid.y0 = grid / 2.0;
     SurfaceSet set;
-    set.emplace_back(kShape, grid, grid, toGrid, std::move(heights));
+    set.push_back(viewCubeSurface(kShape, grid, [](double x, double y) {
+        const double r2 = x * x + y * y;
+        return r2 < kRadius * kRadius ? std::sqrt(kRadius * kRadius - r2)
+                                      : std::numeric_limits<double>::quiet_NaN();
+    }));
     return set;
 }
 

@@ -1,6 +1,7 @@
 // The contact decision, case by case, over height maps made by hand: when the stylus
 // touches, stays, leaves, where the proxy is held, and the spring force.
 #include "servo/Contact.h"
+#include "ViewCubeSurface.h"
 #include "shared/DeviceModel.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace simhaptics {
 namespace {
@@ -24,18 +24,11 @@ constexpr std::uint64_t kRevision = 7;
 
 // A plateau at `z` over x in xFrom..xTo, y in -0.5..0.5, on a 20 x 20 grid over -1..1.
 DepthSurface plateau(HLuint shape, double xFrom, double xTo, double z) {
-    DepthSurface::ViewToGrid grid;
-    grid.xx = grid.yy = kGrid / 2.0;
-    grid.x0 = grid.y0 = kGrid / 2.0;
-    std::vector<float> heights(kGrid * kGrid, std::numeric_limits<float>::quiet_NaN());
-    for (int row = 0; row < kGrid; ++row)
-        for (int column = 0; column < kGrid; ++column) {
-            const double x = (column + 0.5) * 2.0 / kGrid - 1.0;
-            const double y = (row + 0.5) * 2.0 / kGrid - 1.0;
-            if (x > xFrom && x < xTo && std::fabs(y) < 0.5)
-                heights[row * kGrid + column] = static_cast<float>(z);
-        }
-    DepthSurface surface(shape, kGrid, kGrid, grid, std::move(heights));
+    DepthSurface surface = viewCubeSurface(shape, kGrid, [&](double x, double y) {
+        return x > xFrom && x < xTo && std::fabs(y) < 0.5
+                   ? z
+                   : std::numeric_limits<double>::quiet_NaN();
+    });
     surface.setRevision(kRevision);
     return surface;
 }
@@ -46,20 +39,11 @@ DepthSurface plateau(HLuint shape, double xFrom, double xTo, double z) {
 constexpr HLuint kStepped = 3;
 constexpr double kRampSlope = 0.5;
 DepthSurface stepped() {
-    std::vector<float> heights(kGrid * kGrid);
-    for (int row = 0; row < kGrid; ++row)
-        for (int column = 0; column < kGrid; ++column) {
-            const double x = (column + 0.5) * 2.0 / kGrid - 1.0;
-            const double y = (row + 0.5) * 2.0 / kGrid - 1.0;
-            double z = std::numeric_limits<double>::quiet_NaN();
-            if (std::fabs(y) < 0.5 && std::fabs(x) < 0.5)
-                z = std::clamp(kRampSlope * (x + 0.25), kLowZ, kHighZ);
-            heights[row * kGrid + column] = static_cast<float>(z);
-        }
-    DepthSurface::ViewToGrid grid;
-    grid.xx = grid.yy = kGrid / 2.0;
-    grid.x0 = grid.y0 = kGrid / 2.0;
-    DepthSurface surface(kStepped, kGrid, kGrid, grid, std::move(heights));
+    DepthSurface surface = viewCubeSurface(kStepped, kGrid, [](double x, double y) {
+        return std::fabs(y) < 0.5 && std::fabs(x) < 0.5
+                   ? std::clamp(kRampSlope * (x + 0.25), kLowZ, kHighZ)
+                   : std::numeric_limits<double>::quiet_NaN();
+    });
     surface.setRevision(kRevision);
     return surface;
 }

@@ -2,11 +2,13 @@
 // tolerance (0.1 mm) since the last motion, and never for a stylus held still.
 #include "servo/ServoStep.h"
 #include "AllocationCounter.h"
+#include "ViewCubeSurface.h"
 #include "servo/PathStylus.h"
 #include "shared/Exchange.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -56,13 +58,10 @@ TEST(ServoStepTest, RaisesAMotionForEachTenthOfAMillimetreThatTheProxyMoves) {
 // A flat surface at z = 0 over the view's middle half, on a 20 x 20 grid over -1..1.
 DepthSurface flatMiddle() {
     constexpr int kGrid = 20;
-    DepthSurface::ViewToGrid grid;
-    grid.xx = grid.yy = grid.x0 = grid.y0 = kGrid / 2.0;
-    std::vector<float> heights(kGrid * kGrid, std::numeric_limits<float>::quiet_NaN());
-    for (int row = kGrid / 4; row < 3 * kGrid / 4; ++row)
-        for (int column = kGrid / 4; column < 3 * kGrid / 4; ++column)
-            heights[row * kGrid + column] = 0.0f;
-    return DepthSurface(1, kGrid, kGrid, grid, std::move(heights));
+    return viewCubeSurface(1, kGrid, [](double x, double y) {
+        return std::fabs(x) < 0.5 && std::fabs(y) < 0.5 ? 0.0
+                                                        : std::numeric_limits<double>::quiet_NaN();
+    });
 }
 
 TEST(ServoStepTest, AStepAllocatesNothingWhileSurfacesComeAndGo) {

@@ -2,37 +2,26 @@
 // interpolated between pixel centres (exact on a plane between the outermost ones), and
 // they stay continuous out to the footprint's edge, where the last half pixel is level.
 #include "shared/DepthSurface.h"
+#include "ViewCubeSurface.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace simhaptics {
 namespace {
 
 constexpr int kGrid = 40; // [px] a side, over -1..1 of view x and y
 
-DepthSurface::ViewToGrid viewCube() {
-    DepthSurface::ViewToGrid grid;
-    grid.xx = grid.yy = kGrid / 2.0;
-    grid.x0 = grid.y0 = kGrid / 2.0;
-    return grid;
-}
-
-double centreOf(int pixel) { return (pixel + 0.5) * 2.0 / kGrid - 1.0; }
+double centreOf(int pixel) { return pixelCentre(pixel, kGrid); }
 
 // The plane z = 0.1 + 0.3 x - 0.2 y over the pixels whose centres lie in |x|, |y| < 0.5.
 DepthSurface tiltedSquare() {
-    std::vector<float> heights(kGrid * kGrid, std::numeric_limits<float>::quiet_NaN());
-    for (int row = 0; row < kGrid; ++row)
-        for (int column = 0; column < kGrid; ++column) {
-            const double x = centreOf(column), y = centreOf(row);
-            if (std::fabs(x) < 0.5 && std::fabs(y) < 0.5)
-                heights[row * kGrid + column] = static_cast<float>(0.1 + 0.3 * x - 0.2 * y);
-        }
-    return DepthSurface(1, kGrid, kGrid, viewCube(), std::move(heights));
+    return viewCubeSurface(1, kGrid, [](double x, double y) {
+        return std::fabs(x) < 0.5 && std::fabs(y) < 0.5 ? 0.1 + 0.3 * x - 0.2 * y
+                                                        : std::numeric_limits<double>::quiet_NaN();
+    });
 }
 
 TEST(DepthSurfaceTest, IsExactOnAPlaneBetweenItsOutermostPixelCentres) {
@@ -81,13 +70,9 @@ TEST(DepthSurfaceTest, TheFootprintIsTheCoveredPixelsAndOnlyBelowTheSurfaceIsIns
 
 TEST(DepthSurfaceTest, HeightsChangeByLessThanTheirSlopeAllowsBetweenNearbyPoints) {
     // A bowl, sampled finely across pixel edges and the footprint's ragged rim: no jump.
-    std::vector<float> heights(kGrid * kGrid, std::numeric_limits<float>::quiet_NaN());
-    for (int row = 0; row < kGrid; ++row)
-        for (int column = 0; column < kGrid; ++column) {
-            const double x = centreOf(column), y = centreOf(row);
-            if (x * x + y * y < 0.36) heights[row * kGrid + column] = float(x * x + y * y);
-        }
-    const DepthSurface bowl(1, kGrid, kGrid, viewCube(), std::move(heights));
+    const DepthSurface bowl = viewCubeSurface(1, kGrid, [](double x, double y) {
+        return x * x + y * y < 0.36 ? x * x + y * y : std::numeric_limits<double>::quiet_NaN();
+    });
     constexpr double kStep = 1e-4;    // [view units]
     constexpr double kSteepest = 1.5; // the bowl's slope is 2 r, r below 0.6; and its rim
     double before = 0;

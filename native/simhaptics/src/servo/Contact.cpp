@@ -71,6 +71,76 @@ ContactOutcome held(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &
     return outcome;
 }
 
+// Where the way from `from` to `to` first passes into `surface` through its front
+// surface (false if it does not); `fraction` of the way, and `entry` the surface point there.
+bool frontEntry(const DepthSurface &surface, const Vec3 &from, const Vec3 &to, double *fraction,
+                Vec3 *entry) {
+    const double cell = surface.cellSize();
+    const double across = std::hypot(to.x - from.x, to.y - from.y);
+    const double wanted = cell > 0 ? std::ceil(across / cell * kSamplesPerCell) : 1;
+    const int samples = static_cast<int>(std::clamp(wanted, 1.0, double(kMostEntrySamples)));
+    bool wasOutside = !surface.contains(from);
+    double lastFraction = 0;
+    for (int k = 1; k <= samples; ++k) {
+        const double f = static_cast<double>(k) / samples;
+        const bool inside = surface.contains(lerp(from, to, f));
+        if (inside && wasOutside) {
+            double lo = lastFraction, hi = f;
+            for (int i = 0; i < kBisections; ++i) {
+                const double mid = (lo + hi) / 2;
+                (surface.contains(lerp(from, to, mid)) ? hi : lo) = mid;
+            }
+            // Through the front when the point just before lies over the footprint
+            // (above the surface); beside it, the move came in below the rim.
+            const Vec3 before = lerp(from, to, lo);
+            const Vec3 after = lerp(from, to, hi);
+            DepthSurface::Sample above, at;
+            if (surface.sampleAt(before.x, before.y, &above) &&
+                surface.sampleAt(after.x, after.y, &at)) {
+                *fraction = hi;
+                *entry = onSurface(after.x, after.y, at);
+                return true;
+            }
+        }
+        wasOutside = !inside;
+        lastFraction = f;
+    }
+    return false;
+}
+
+// The point of `surface` nearest `stylus` found by sliding over it from `proxy`, a
+// point of the surface (within its footprint).
+Vec3 slideTowards(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &stylus) {
+    DepthSurface::Sample at;
+    if (!surface.sampleAt(proxy.x, proxy.y, &at)) return proxy;
+    Vec3 here = onSurface(proxy.x, proxy.y, at);
+    double gap = distance(here, stylus);
+    for (int step = 0; step < kMostSlideSteps; ++step) {
+        // The stylus projected onto the tangent plane here: exact on a plane.
+        const Vec3 n = at.normal();
+        const Vec3 target = stylus - dot(stylus - here, n) * n;
+        DepthSurface::Sample there;
+        Vec3 next = surface.sampleAt(target.x, target.y, &there)
+                        ? onSurface(target.x, target.y, there)
+                        : footprintEdge(surface, here, target, &there);
+        // Shortened until nearer the stylus: over a crease the full step overshoots.
+        double nextGap = distance(next, stylus);
+        for (int i = 0; i < kMostShortenings && nextGap > gap - kLeastGain; ++i) {
+            const Vec3 half = lerp(here, next, 0.5);
+            if (!surface.sampleAt(half.x, half.y, &there)) break;
+            next = onSurface(half.x, half.y, there);
+            nextGap = distance(next, stylus);
+        }
+        if (nextGap > gap - kLeastGain) break;
+        const double moved = std::hypot(next.x - here.x, next.y - here.y);
+        here = next;
+        at = there;
+        gap = nextGap;
+        if (moved < kSettled) break;
+    }
+    return here;
+}
+
 // Where the way from the proxy to the stylus leaves the proxy's own cell. Near a rim the
 // interpolated surface lies a hair off the proxy, so the way seems to enter the shape at
 // the proxy itself; that is no way back in, and would hold a stylus dragged off the side.
@@ -122,72 +192,6 @@ ContactOutcome decideContact(const SurfaceSet &surfaces, const ContactState &pre
                              const Vec3 &stylus, const ContactModel &model) {
     return previous.touching ? staying(surfaces, previous, stylus, model)
                              : arriving(surfaces, previous, stylus, model);
-}
-
-bool frontEntry(const DepthSurface &surface, const Vec3 &from, const Vec3 &to, double *fraction,
-                Vec3 *entry) {
-    const double cell = surface.cellSize();
-    const double across = std::hypot(to.x - from.x, to.y - from.y);
-    const double wanted = cell > 0 ? std::ceil(across / cell * kSamplesPerCell) : 1;
-    const int samples = static_cast<int>(std::clamp(wanted, 1.0, double(kMostEntrySamples)));
-    bool wasOutside = !surface.contains(from);
-    double lastFraction = 0;
-    for (int k = 1; k <= samples; ++k) {
-        const double f = static_cast<double>(k) / samples;
-        const bool inside = surface.contains(lerp(from, to, f));
-        if (inside && wasOutside) {
-            double lo = lastFraction, hi = f;
-            for (int i = 0; i < kBisections; ++i) {
-                const double mid = (lo + hi) / 2;
-                (surface.contains(lerp(from, to, mid)) ? hi : lo) = mid;
-            }
-            // Through the front when the point just before lies over the footprint
-            // (above the surface); beside it, the move came in below the rim.
-            const Vec3 before = lerp(from, to, lo);
-            const Vec3 after = lerp(from, to, hi);
-            DepthSurface::Sample above, at;
-            if (surface.sampleAt(before.x, before.y, &above) &&
-                surface.sampleAt(after.x, after.y, &at)) {
-                *fraction = hi;
-                *entry = onSurface(after.x, after.y, at);
-                return true;
-            }
-        }
-        wasOutside = !inside;
-        lastFraction = f;
-    }
-    return false;
-}
-
-Vec3 slideTowards(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &stylus) {
-    DepthSurface::Sample at;
-    if (!surface.sampleAt(proxy.x, proxy.y, &at)) return proxy;
-    Vec3 here = onSurface(proxy.x, proxy.y, at);
-    double gap = distance(here, stylus);
-    for (int step = 0; step < kMostSlideSteps; ++step) {
-        // The stylus projected onto the tangent plane here: exact on a plane.
-        const Vec3 n = at.normal();
-        const Vec3 target = stylus - dot(stylus - here, n) * n;
-        DepthSurface::Sample there;
-        Vec3 next = surface.sampleAt(target.x, target.y, &there)
-                        ? onSurface(target.x, target.y, there)
-                        : footprintEdge(surface, here, target, &there);
-        // Shortened until nearer the stylus: over a crease the full step overshoots.
-        double nextGap = distance(next, stylus);
-        for (int i = 0; i < kMostShortenings && nextGap > gap - kLeastGain; ++i) {
-            const Vec3 half = lerp(here, next, 0.5);
-            if (!surface.sampleAt(half.x, half.y, &there)) break;
-            next = onSurface(half.x, half.y, there);
-            nextGap = distance(next, stylus);
-        }
-        if (nextGap > gap - kLeastGain) break;
-        const double moved = std::hypot(next.x - here.x, next.y - here.y);
-        here = next;
-        at = there;
-        gap = nextGap;
-        if (moved < kSettled) break;
-    }
-    return here;
 }
 
 } // namespace simhaptics

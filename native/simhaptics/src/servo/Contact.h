@@ -53,14 +53,4 @@ struct ContactModel {
 ContactOutcome decideContact(const SurfaceSet &surfaces, const ContactState &previous,
                              const Vec3 &stylus, const ContactModel &model);
 
-// The contact core's parts, for tests: where the way from `from` to `to` first passes
-// into `surface` through its front surface (false if it does not); `fraction` of the
-// way, and `entry` the surface point there.
-bool frontEntry(const DepthSurface &surface, const Vec3 &from, const Vec3 &to, double *fraction,
-                Vec3 *entry);
-
-// The point of `surface` nearest `stylus` found by sliding over it from `proxy`, a
-// point of the surface (within its footprint).
-Vec3 slideTowards(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &stylus);
-
 } // namespace simhaptics
