@@ -103,7 +103,7 @@ JournalLine &JournalLine::object(HLuint id) {
 }
 
 void Journal::write(const JournalLine &line) {
-    if (!out.writing()) return;
+    if (out.name().empty()) return;
     char text[JournalLine::kCapacity];
     const std::size_t length = line.size();
     std::memcpy(text, line.text(), length);

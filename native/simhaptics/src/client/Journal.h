@@ -1,10 +1,11 @@
 // The journal (PALPIX_SIM_TRACE): one line per toolkit call, its name, its arguments
 // separated by single blanks, constants by name, numbers as %g, handles as small
 // counters, and ` = RESULT` at the end; plus `surface ...` and `event ...` lines.
-// Written line by line with no buffer of its own, so that a process ending through exit keeps all
-// of it, and free of addresses and wall-clock times, so that runs compare byte for byte.
+// Written line by line with no buffer of its own (only what a slow reader has not taken
+// yet waits, in OutputFile's), so that a process ending through exit keeps all of it,
+// and free of addresses and wall-clock times, so that runs compare byte for byte.
 // Lines are built without the heap, since the client's event callbacks query the
-// device through journalled calls. Client thread only.
+// device through journalled calls. Client thread, and closeAtExit on any.
 #pragma once
 
 #include "client/OutputFile.h"
@@ -48,9 +49,12 @@ public:
     // Starts the journal in `file`, emptied first; false when it cannot be written.
     bool open(const std::string &file) { return out.open(file, "journal"); }
     const std::string &file() const { return out.name(); }
+    // Says how many lines its reader never got, if any, and ends it; for the exit handler.
+    void closeAtExit() { out.closeAtExit(); }
 
-    // Writes the line and a line end, when the journal is open. A write that fails
-    // gives one line on standard error and ends the journal.
+    // Writes the line and a line end, when the journal is open; never waits on its
+    // reader (see OutputFile). A write that fails gives one line on standard error and
+    // ends the journal.
     void write(const JournalLine &line);
 
 private:

@@ -1,5 +1,7 @@
 #include "client/PathFile.h"
 
+#include "client/QuotedValue.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,9 +40,10 @@ bool readAtMost(int fd, std::size_t most, std::string *text, bool *tooLong) {
 
 bool readStylusPath(const std::string &file, StylusPath *path, std::string *error) {
     // Non-blocking, so that a FIFO without a writer is refused at once, not waited for.
+    const std::string shown = quotedValue(file);
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *error = kMessagePrefix + file + ": cannot be read";
+        *error = kMessagePrefix + shown + ": cannot be read";
         return false;
     }
     struct stat about {};
@@ -48,18 +51,18 @@ bool readStylusPath(const std::string &file, StylusPath *path, std::string *erro
     bool tooLong = false;
     bool read = false;
     if (::fstat(fd, &about) != 0) {
-        *error = kMessagePrefix + file + ": cannot be read";
+        *error = kMessagePrefix + shown + ": cannot be read";
     } else if (!S_ISREG(about.st_mode)) {
-        *error = kMessagePrefix + file + ": not a regular file";
+        *error = kMessagePrefix + shown + ": not a regular file";
     } else if (static_cast<unsigned long long>(about.st_size) > kMostPathBytes) {
         tooLong = true;
     } else {
         read = readAtMost(fd, kMostPathBytes, &text, &tooLong);
-        if (!read && !tooLong) *error = kMessagePrefix + file + ": cannot be read";
+        if (!read && !tooLong) *error = kMessagePrefix + shown + ": cannot be read";
     }
     ::close(fd);
-    if (tooLong) *error = kMessagePrefix + file + ": longer than " + kMostPathSize;
-    return read && StylusPath::parse(text, file, path, error);
+    if (tooLong) *error = kMessagePrefix + shown + ": longer than " + kMostPathSize;
+    return read && StylusPath::parse(text, shown, path, error);
 }
 
 } // namespace simhaptics

@@ -30,10 +30,14 @@ public:
     // Client thread, or an exit handler: writes the steps taken so far.
     void drain();
 
-    // Once the servo has stopped: writes what is left, and the steps lost at the end.
+    // Once the servo has stopped: writes what is left and the steps lost at the end,
+    // and closes the file.
     void finish();
+    // The same from an exit handler, which waits only briefly for the client thread.
+    void finishAtExit();
 
 private:
+    void writeRest();
     void writeStep(const StepRecord &step);
     void writeLost(std::uint64_t steps);
     void keep(const char *text, std::size_t length); // into the buffer
@@ -41,7 +45,9 @@ private:
 
     static constexpr std::size_t kBufferSize = 1 << 16; // [bytes] written at once
 
-    std::mutex mutex; // client side only: an exit handler may drain on another thread
+    // Client side only: an exit handler may finish on another thread. Held only for
+    // calls that do not wait (OutputFile never does).
+    std::timed_mutex mutex;
     OutputFile out;
     std::unique_ptr<StepRing> steps;
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);

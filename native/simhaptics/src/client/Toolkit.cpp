@@ -1,6 +1,7 @@
 #include "client/Toolkit.h"
 
 #include "client/PathFile.h"
+#include "client/QuotedValue.h"
 #include "client/Recording.h"
 #include "client/SettingsReader.h"
 #include "client/SurfaceCapture.h"
@@ -76,12 +77,18 @@ HDErrorInfo Toolkit::getError() {
 }
 
 bool Toolkit::settingsForOpening(Settings *settings) {
+    std::string error;
     if (state.givenSettings) {
         *settings = *state.givenSettings;
-        return true;
+    } else {
+        const std::string unknown = unknownSettingsInEnvironment();
+        if (!unknown.empty()) printLine(unknown); // a warning: the device still opens
+        if (!readSettingsFromEnvironment(settings, &error)) {
+            printLine(error);
+            return false;
+        }
     }
-    std::string error;
-    if (readSettingsFromEnvironment(settings, &error)) return true;
+    if (checkFilesDistinct(*settings, &error)) return true;
     printLine(error);
     return false;
 }
@@ -89,7 +96,7 @@ bool Toolkit::settingsForOpening(Settings *settings) {
 bool Toolkit::startJournal(const Settings &settings) {
     if (settings.traceFile.empty() || state.journal.file() == settings.traceFile) return true;
     if (state.journal.open(settings.traceFile)) return true;
-    printLine("palpix-sim: " + settings.traceFile + ": cannot be written");
+    printLine("palpix-sim: " + quotedValue(settings.traceFile) + ": cannot be written");
     return false;
 }
 
@@ -114,7 +121,7 @@ bool Toolkit::startServo(const Settings &settings) {
             kRecordRingSteps, static_cast<std::size_t>(settings.frameClockSteps));
         auto recording = std::make_unique<Recording>();
         if (!recording->open(settings.recordFile, ringSteps)) {
-            printLine("palpix-sim: " + settings.recordFile + ": cannot be written");
+            printLine("palpix-sim: " + quotedValue(settings.recordFile) + ": cannot be written");
             return false;
         }
         state.recording = std::move(recording);
@@ -342,7 +349,8 @@ void Toolkit::useSettings(const Settings &settings) { state.givenSettings = sett
 
 void Toolkit::stopAtExit() {
     if (state.clock) state.clock->stop();
-    if (state.recording) state.recording->finish();
+    if (state.recording) state.recording->finishAtExit();
+    state.journal.closeAtExit();
 }
 
 void Toolkit::shutdown() {
