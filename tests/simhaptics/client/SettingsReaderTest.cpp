@@ -1,8 +1,15 @@
-// The PALPIX_SIM_* settings: what each accepted value means, and the one line a value
-// that is not understood gives.
+// The PALPIX_SIM_* settings: what each accepted value means, the one line a value that
+// is not understood gives (short, on one line), the warning for a name that is no
+// setting, and the refusal of two settings that name one file.
 #include "client/SettingsReader.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace simhaptics {
 namespace {
@@ -93,6 +100,123 @@ TEST(SettingsReaderTest, TheStylusFollowsAPathOrThePointerButNotBoth) {
             EXPECT_EQ(settings.stylus, c.expected);
         }
     }
+}
+
+TEST(SettingsReaderTest, AValueIsQuotedShortAndOnOneLine) {
+    const std::string huge(100000, 'x');
+    const struct {
+        const char *clock;
+        std::string error;
+    } cases[] = {
+        {"frame:1\nrealtime",
+         std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:1\\nrealtime") + kClockError},
+        {huge.c_str(), "palpix-sim: PALPIX_SIM_CLOCK=" + std::string(40, 'x') + "..." +
+                           std::string(32, 'x') + " (100000 bytes)" + kClockError},
+    };
+    for (const auto &c : cases) {
+        Settings settings;
+        std::string error;
+        EXPECT_FALSE(
+            readSettings(nullptr, c.clock, nullptr, nullptr, nullptr, nullptr, &settings, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(SettingsReaderTest, ANameThatIsNoSettingIsOneWarningNamingTheSettings) {
+    const std::string known = "the settings are PALPIX_SIM_DEVICE, PALPIX_SIM_CLOCK, "
+                              "PALPIX_SIM_STYLUS, PALPIX_SIM_PATH, PALPIX_SIM_TRACE and "
+                              "PALPIX_SIM_RECORD";
+    const struct {
+        std::vector<const char *> environment;
+        std::string warning;
+    } cases[] = {
+        {{"HOME=/root", "PALPIX_SIM_CLOCK=frame:5", "PALPIX_HAPTICS=sim"}, ""},
+        {{"PALPIX_SIM_DEVICE=", "PALPIX_SIM_CLOCK=", "PALPIX_SIM_STYLUS=", "PALPIX_SIM_PATH=",
+          "PALPIX_SIM_TRACE=", "PALPIX_SIM_RECORD="},
+         ""},
+        {{"PATH=/bin", "PALPIX_SIM_CLOK=frame:5"},
+         "palpix-sim: PALPIX_SIM_CLOK: not a setting of the simulated device, ignored; " + known},
+        {{"PALPIX_SIM_clock=frame:5", "PALPIX_SIM_TRACE=j", "PALPIX_SIM_=1"},
+         "palpix-sim: PALPIX_SIM_clock, PALPIX_SIM_: not settings of the simulated device, "
+         "ignored; " +
+             known},
+        {{"PALPIX_SIM_A=1", "PALPIX_SIM_B=2", "PALPIX_SIM_C\n=3", "PALPIX_SIM_D=4",
+          "PALPIX_SIM_E=5"},
+         "palpix-sim: PALPIX_SIM_A, PALPIX_SIM_B, PALPIX_SIM_C\\n and 2 more: not settings of "
+         "the simulated device, ignored; " +
+             known},
+    };
+    for (const auto &c : cases) {
+        std::vector<const char *> environment = c.environment;
+        environment.push_back(nullptr);
+        EXPECT_EQ(unknownSettings(environment.data()), c.warning);
+    }
+}
+
+class SettingFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("simhaptics-settingfiles-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "sub");
+        std::ofstream(in("path.txt")) << "0 0 0 0\n";
+        std::ofstream(in("other.txt")) << "0 0 0 0\n";
+        std::filesystem::create_symlink(in("path.txt"), in("link.txt"));
+        std::filesystem::create_hard_link(in("path.txt"), in("hard.txt"));
+        std::filesystem::create_directory_symlink(folder / "sub", folder / "sublink");
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string in(const std::string &name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(SettingFilesTest, TwoSettingsNamingOneFileAreRefused) {
+    const std::string relative =
+        std::filesystem::relative(in("path.txt"), std::filesystem::current_path()).string();
+    const std::string sameAs = "; give each setting a file of its own";
+    const struct {
+        const char *name;
+        std::string path, trace, record;
+        std::string error;
+    } cases[] = {
+        {"all different", in("path.txt"), in("journal"), in("record.csv"), ""},
+        {"none set", "", "", "", ""},
+        {"two other files", in("path.txt"), in("other.txt"), "", ""},
+        {"the journal over the path file", in("path.txt"), in("path.txt"), "",
+         "palpix-sim: PALPIX_SIM_TRACE=" + in("path.txt") +
+             ": the same file as PALPIX_SIM_PATH=" + in("path.txt") + sameAs},
+        {"the recording over the path file, by a relative name", in("path.txt"), "", relative,
+         "palpix-sim: PALPIX_SIM_RECORD=" + relative +
+             ": the same file as PALPIX_SIM_PATH=" + in("path.txt") + sameAs},
+        {"through a symbolic link", in("link.txt"), in("path.txt"), "",
+         "palpix-sim: PALPIX_SIM_TRACE=" + in("path.txt") +
+             ": the same file as PALPIX_SIM_PATH=" + in("link.txt") + sameAs},
+        {"through a hard link", in("hard.txt"), "", in("path.txt"),
+         "palpix-sim: PALPIX_SIM_RECORD=" + in("path.txt") +
+             ": the same file as PALPIX_SIM_PATH=" + in("hard.txt") + sameAs},
+        {"journal and recording, a file not made yet", "", in("out.csv"), in("sub/../out.csv"),
+         "palpix-sim: PALPIX_SIM_RECORD=" + in("sub/../out.csv") +
+             ": the same file as PALPIX_SIM_TRACE=" + in("out.csv") + sameAs},
+        {"not made yet, through a linked folder", "", in("sub/new.csv"), in("sublink/new.csv"),
+         "palpix-sim: PALPIX_SIM_RECORD=" + in("sublink/new.csv") +
+             ": the same file as PALPIX_SIM_TRACE=" + in("sub/new.csv") + sameAs},
+        {"not made yet, two names", "", in("a.csv"), in("b.csv"), ""},
+        {"a character device twice", "", "/dev/null", "/dev/null", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings settings;
+        settings.pathFile = c.path;
+        settings.traceFile = c.trace;
+        settings.recordFile = c.record;
+        std::string error;
+        EXPECT_EQ(checkFilesDistinct(settings, &error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(in("out.csv"))) << "nothing made, nothing emptied";
+    EXPECT_EQ(std::filesystem::file_size(in("path.txt")), 8u);
 }
 
 } // namespace

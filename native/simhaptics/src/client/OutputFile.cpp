@@ -1,5 +1,7 @@
 #include "client/OutputFile.h"
 
+#include "client/QuotedValue.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-
-#include "client/QuotedValue.h"
 
 namespace simhaptics {
 
