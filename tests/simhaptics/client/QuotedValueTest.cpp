@@ -19,22 +19,22 @@ TEST(QuotedValueTest, ShowsAValueOnOneLineAndShort) {
         {"line ends and tabs", "a\nb\r\tc", "a\\nb\\r\\tc"},
         {"a terminal's escape and DEL", "\x1b[2J\x7f", "\\x1b[2J\\x7f"},
         {"UTF-8 kept", "caf" + e, "caf" + e},
-        {"80 bytes: whole", std::string(80, 'x'), std::string(80, 'x')},
-        {"81 bytes: its start and end", std::string(41, 'a') + std::string(40, 'z'),
-         std::string(40, 'a') + "..." + std::string(32, 'z') + " (81 bytes)"},
+        {"200 bytes: whole", std::string(200, 'x'), std::string(200, 'x')},
+        {"201 bytes: its start and end", std::string(101, 'a') + std::string(100, 'z'),
+         std::string(100, 'a') + "..." + std::string(80, 'z') + " (201 bytes)"},
         {"100000 bytes", std::string(100000, 'v'),
-         std::string(40, 'v') + "..." + std::string(32, 'v') + " (100000 bytes)"},
-        {"a character across the start's cut", std::string(39, 'a') + e + std::string(60, 'z'),
-         std::string(39, 'a') + "..." + std::string(32, 'z') + " (101 bytes)"},
-        {"a character across the end's cut", std::string(60, 'a') + e + std::string(31, 'z'),
-         std::string(40, 'a') + "..." + std::string(31, 'z') + " (93 bytes)"},
-        {"line ends in a long value", std::string(100, '\n'),
+         std::string(100, 'v') + "..." + std::string(80, 'v') + " (100000 bytes)"},
+        {"a character across the start's cut", std::string(99, 'a') + e + std::string(150, 'z'),
+         std::string(99, 'a') + "..." + std::string(80, 'z') + " (251 bytes)"},
+        {"a character across the end's cut", std::string(150, 'a') + e + std::string(79, 'z'),
+         std::string(100, 'a') + "..." + std::string(79, 'z') + " (231 bytes)"},
+        {"line ends in a long value", std::string(300, '\n'),
          [] {
              std::string shown;
-             for (int i = 0; i < 40; ++i) shown += "\\n";
+             for (int i = 0; i < 100; ++i) shown += "\\n";
              shown += "...";
-             for (int i = 0; i < 32; ++i) shown += "\\n";
-             return shown + " (100 bytes)";
+             for (int i = 0; i < 80; ++i) shown += "\\n";
+             return shown + " (300 bytes)";
          }()},
     };
     for (const auto &c : cases) {

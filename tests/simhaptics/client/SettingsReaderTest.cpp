@@ -110,8 +110,8 @@ TEST(SettingsReaderTest, AValueIsQuotedShortAndOnOneLine) {
     } cases[] = {
         {"frame:1\nrealtime",
          std::string("palpix-sim: PALPIX_SIM_CLOCK=frame:1\\nrealtime") + kClockError},
-        {huge.c_str(), "palpix-sim: PALPIX_SIM_CLOCK=" + std::string(40, 'x') + "..." +
-                           std::string(32, 'x') + " (100000 bytes)" + kClockError},
+        {huge.c_str(), "palpix-sim: PALPIX_SIM_CLOCK=" + std::string(100, 'x') + "..." +
+                           std::string(80, 'x') + " (100000 bytes)" + kClockError},
     };
     for (const auto &c : cases) {
         Settings settings;

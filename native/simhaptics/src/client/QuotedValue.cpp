@@ -4,8 +4,8 @@ namespace simhaptics {
 
 namespace {
 
-constexpr std::size_t kShownHead = 40; // [bytes] of a long value's start
-constexpr std::size_t kShownTail = 32; // [bytes] of its end
+constexpr std::size_t kShownHead = 100; // [bytes] of a long value's start
+constexpr std::size_t kShownTail = 80;  // [bytes] of its end
 
 bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 

@@ -10,7 +10,7 @@ namespace simhaptics {
 
 // [bytes] the longest value shown whole; a longer one keeps its start and its end,
 // where a file's name is.
-constexpr std::size_t kMostShownValue = 80;
+constexpr std::size_t kMostShownValue = 200;
 
 // `value` with control characters written as \n, \t, \r or \xHH, and, when longer than
 // kMostShownValue, its first and last bytes around "..." and its length:
