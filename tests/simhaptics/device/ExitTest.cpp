@@ -1,10 +1,15 @@
 // The haptics library may end the process with exit at any moment, also from inside an
 // event callback: with the servo thread running, that ends cleanly, silently, with the
-// status given and the journal complete.
+// status given and the journal complete; and with the journal and the recording in FIFOs
+// that nobody reads, with the status given and a line for each saying what was lost.
 #include "DeviceTest.h"
 #include "TestWindow.h"
 
 #include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,11 +19,14 @@ namespace simhaptics::test {
 namespace {
 
 using ::testing::ExitedWithCode;
+using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 constexpr int kFramesBeforeExit = 20;
 constexpr int kStatus = 255;                        // exit(-1)
 constexpr auto kDeadline = std::chrono::seconds(8); // the path's strokes, all of them
+// Long enough to write far more than a pipe holds: over 100 KiB of recording, and the journal
+constexpr auto kUnreadRun = std::chrono::milliseconds(1500);
 
 void exitAtOnce(HLenum, HLuint, HLenum, HLcache *, void *) {
     HLdouble position[3];
@@ -28,12 +36,29 @@ void exitAtOnce(HLenum, HLuint, HLenum, HLcache *, void *) {
 
 class ExitTest : public DeviceTest {
 protected:
-    void openRealTime(const std::string &journal) {
+    void openRealTime(const std::string &journal, const std::string &recording = "") {
         Settings settings; // the real-time clock
         settings.pathFile = writeFile("strokes.path", repeatedStrokes());
         settings.traceFile = journal;
+        settings.recordFile = recording;
         if (!open(settings)) std::_Exit(EXIT_FAILURE);
     }
+
+    // A FIFO whose reader, this process, keeps it open and never reads.
+    std::string unreadFifo(const std::string &name) {
+        const std::string fifo = pathInTemp(name);
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        readers.push_back(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        EXPECT_GE(readers.back(), 0);
+        return fifo;
+    }
+
+    void TearDown() override {
+        for (const int reader : readers) ::close(reader);
+        DeviceTest::TearDown();
+    }
+
+    std::vector<int> readers;
 };
 
 TEST_F(ExitTest, ExitWhileTheServoThreadRunsEndsCleanlyWithTheStatusGiven) {
@@ -70,6 +95,27 @@ TEST_F(ExitTest, ExitWhileTheServoThreadRunsEndsCleanlyWithTheStatusGiven) {
         const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
         EXPECT_THAT(last, StartsWith("hlGetDoublev HL_DEVICE_POSITION = "));
     }
+}
+
+TEST_F(ExitTest, ExitWithOutputsNobodyReadsEndsWithTheStatusAndSaysWhatWasLost) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string journal = unreadFifo("journal.fifo");
+    const std::string recording = unreadFifo("record.fifo");
+    EXPECT_EXIT(
+        {
+            openRealTime(journal, recording);
+            // Each frame writes; none may wait for the reader.
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < kUnreadRun) frame(drawSphere);
+            std::exit(-1);
+        },
+        ExitedWithCode(kStatus),
+        MatchesRegex("palpix-sim: " + recording +
+                     ": [0-9]+ lines of the recording were not written: nobody read them in "
+                     "time\npalpix-sim: " +
+                     journal +
+                     ": [0-9]+ lines of the journal were not written: nobody read them in "
+                     "time\n"));
 }
 
 } // namespace

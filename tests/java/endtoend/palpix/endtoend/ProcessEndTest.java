@@ -4,16 +4,19 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
+import java.io.RandomAccessFile;
 import java.net.StandardProtocolFamily;
 import java.net.UnixDomainSocketAddress;
 import java.nio.channels.ServerSocketChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.Random;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
@@ -23,7 +26,8 @@ import palpix.hosttest.Xdotool;
 
 /**
  * How a host's process ends, whatever its window is doing: a dispose while the window is hidden,
- * System.exit from a host thread at any moment, no X server, a start that never gets an answer.
+ * System.exit from a host thread at any moment, no X server, a start that never gets an answer,
+ * a journal and a recording into FIFOs that nobody reads.
  * On a display of its own, so that the window tools see only these children's windows.
  */
 @Timeout(value = 180, unit = TimeUnit.SECONDS)
@@ -44,6 +48,9 @@ class ProcessEndTest {
     private static final int MOST_EXIT_DELAY_MS = 600;
     /** ... and, with the window hidden, up to this long after the unmap. */
     private static final int MOST_HIDDEN_EXIT_DELAY_MS = 60;
+    /** Long enough for the device to write far more than a pipe holds. */
+    private static final long UNREAD_RUN_MS = 1500;
+    private static final int UNREAD_EXIT_STATUS = 42;
 
     @Test
     void aHiddenWindowSleepsKeepsItsCommandForTheNextFrameAndEndsOnDispose() throws Exception {
@@ -106,6 +113,45 @@ class ProcessEndTest {
     }
 
     @Test
+    void outputsThatNobodyReadsHoldUpNeitherDisposeNorSystemExit() throws Exception {
+        Path journal = fifo("unread.journal");
+        Path recording = fifo("unread.csv");
+        // Opened for reading and writing, which does not wait for the other end; never read.
+        try (RandomAccessFile journalReader = new RandomAccessFile(journal.toFile(), "rw");
+                RandomAccessFile recordingReader = new RandomAccessFile(recording.toFile(), "rw")) {
+            Map<String, String> outputs = Map.of("PALPIX_SIM_TRACE", journal.toString(),
+                    "PALPIX_SIM_RECORD", recording.toString());
+            List<String> lost = List.of(
+                    "palpix-sim: " + Pattern.quote(recording.toString()) + ": \\d+ lines of the recording were not written:"
+                            + " nobody read them in time",
+                    "palpix-sim: " + Pattern.quote(journal.toString()) + ": \\d+ lines of the journal were not written:"
+                            + " nobody read them in time");
+            try (ChildProcess host = ChildProcess.hostShell(outputs)) {
+                host.tell("start", "200", "200");
+                host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+                Thread.sleep(UNREAD_RUN_MS);
+                long disposed = System.nanoTime();
+                host.tell("dispose");
+                host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
+                long endedMs = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - disposed);
+                assertTrue(endedMs < END_GUARD_MS, "ended " + endedMs + " ms after dispose");
+                assertLinesMatch(lost, host, "Haptic device disposed");
+            }
+            try (ChildProcess host = ChildProcess.hostShell(outputs)) {
+                long asked = System.nanoTime();
+                host.tell("exitAfter", Long.toString(UNREAD_RUN_MS), "" + UNREAD_EXIT_STATUS);
+                host.tell("start", "200", "200");
+                assertEquals(UNREAD_EXIT_STATUS, host.awaitExit(), host.transcript());
+                long endedMs = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - asked);
+                assertTrue(endedMs < UNREAD_RUN_MS + END_GUARD_MS,
+                        "ended " + endedMs + " ms after System.exit was asked for");
+                host.assertNoJniCheckReport();
+                assertLinesMatch(lost, host, null);
+            }
+        }
+    }
+
+    @Test
     void withoutAnXServerStartSaysNoAfterStopAndTheHostGoesOn() throws Exception {
         String display = ":" + unusedDisplayNumber();
         try (ChildProcess host = ChildProcess.hostShell(Map.of("DISPLAY", display))) {
@@ -150,6 +196,28 @@ class ProcessEndTest {
             host.assertEndedWith(0);
         } finally {
             Files.deleteIfExists(socket);
+        }
+    }
+
+    /** A FIFO, new, in the work folder. */
+    private static Path fifo(String name) throws IOException, InterruptedException {
+        Path fifo = TestSettings.workDir().resolve(name);
+        Files.deleteIfExists(fifo);
+        Process mkfifo = new ProcessBuilder("mkfifo", fifo.toString()).inheritIO().start();
+        assertEquals(0, mkfifo.waitFor(), "mkfifo " + fifo);
+        return fifo;
+    }
+
+    /** The child's standard error: {@code first} when given, then the patterns, nothing else. */
+    private static void assertLinesMatch(List<String> patterns, ChildProcess host, String first) {
+        List<String> expected = new ArrayList<>();
+        if (first != null) expected.add(Pattern.quote(first));
+        expected.addAll(patterns);
+        List<String> lines = host.stderr();
+        assertEquals(expected.size(), lines.size(), host.transcript());
+        for (int i = 0; i < expected.size(); i++) {
+            assertTrue(lines.get(i).matches(expected.get(i)),
+                    lines.get(i) + " should match " + expected.get(i) + host.transcript());
         }
     }
 
