@@ -25,8 +25,11 @@ using ::testing::StartsWith;
 constexpr int kFramesBeforeExit = 20;
 constexpr int kStatus = 255;                        // exit(-1)
 constexpr auto kDeadline = std::chrono::seconds(8); // the path's strokes, all of them
-// Long enough to write far more than a pipe holds: over 100 KiB of recording, and the journal
+// Enough to write far more than a pipe holds into each: over 100 KiB of recording, and
+// of journal some 600 bytes a frame.
 constexpr auto kUnreadRun = std::chrono::milliseconds(1500);
+constexpr int kUnreadFrames = 300;
+constexpr int kReadsPerFrame = 10;
 
 void exitAtOnce(HLenum, HLuint, HLenum, HLcache *, void *) {
     HLdouble position[3];
@@ -106,7 +109,13 @@ TEST_F(ExitTest, ExitWithOutputsNobodyReadsEndsWithTheStatusAndSaysWhatWasLost) 
             openRealTime(journal, recording);
             // Each frame writes; none may wait for the reader.
             const auto start = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - start < kUnreadRun) frame(drawSphere);
+            for (int i = 0;
+                 i < kUnreadFrames || std::chrono::steady_clock::now() - start < kUnreadRun; ++i) {
+                frame(drawSphere);
+                HLdouble position[3];
+                for (int read = 0; read < kReadsPerFrame; ++read)
+                    hlGetDoublev(HL_DEVICE_POSITION, position);
+            }
             std::exit(-1);
         },
         ExitedWithCode(kStatus),

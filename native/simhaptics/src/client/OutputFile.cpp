@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace simhaptics {
@@ -60,7 +62,22 @@ std::size_t linesIn(const char *text, std::size_t length) {
     return static_cast<std::size_t>(std::count(text, text + length, '\n'));
 }
 
+// How often an exit handler tries a lock while it waits.
+constexpr std::chrono::milliseconds kExitLockRetry{1};
+
 } // namespace
+
+// Tried again and again rather than a timed lock: a timed wait on a mutex is one call
+// that some sanitizers do not know.
+std::unique_lock<std::mutex> lockForExit(std::mutex &mutex) {
+    std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+    for (auto waited = std::chrono::milliseconds(0); !lock.owns_lock() && waited < kExitLockWait;
+         waited += kExitLockRetry) {
+        std::this_thread::sleep_for(kExitLockRetry);
+        lock.try_lock();
+    }
+    return lock;
+}
 
 OutputFile::OutputFile(OutputFile &&other) noexcept { moveFrom(other); }
 
@@ -87,7 +104,7 @@ void OutputFile::moveFrom(OutputFile &other) {
 
 bool OutputFile::open(const std::string &file, const char *what) {
     close();
-    std::lock_guard<std::timed_mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     // Non-blocking: a FIFO without a reader fails at once (ENXIO) instead of holding
     // hdInitDevice, and a reader that stops reading never stops the writer.
     const int opened =
@@ -110,19 +127,19 @@ bool OutputFile::open(const std::string &file, const char *what) {
 
 void OutputFile::close() {
     {
-        std::lock_guard<std::timed_mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         finishLocked();
     }
     fileName.clear();
 }
 
 void OutputFile::closeAtExit() {
-    std::unique_lock<std::timed_mutex> lock(mutex, kExitLockWait);
+    const std::unique_lock<std::mutex> lock = lockForExit(mutex);
     if (lock.owns_lock()) finishLocked();
 }
 
 bool OutputFile::writing() const {
-    std::lock_guard<std::timed_mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return fd >= 0;
 }
 
@@ -144,7 +161,7 @@ void OutputFile::finishLocked() {
 }
 
 void OutputFile::write(const char *text, std::size_t length) {
-    std::lock_guard<std::timed_mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (fd < 0) return;
     sendKept();
     if (unmarked > 0) {

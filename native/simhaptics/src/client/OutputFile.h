@@ -20,14 +20,20 @@
 
 namespace simhaptics {
 
+// How long an exit handler waits for a lock of the client thread's: far longer than any
+// call that does not wait, far shorter than a user waits for the process to end.
+constexpr std::chrono::milliseconds kExitLockWait{500};
+
+// `mutex` locked when it comes free within kExitLockWait, else not owned: for an exit
+// handler, since the thread that holds it may be stopped in a call that waits after all
+// (a write to a stalled network file).
+std::unique_lock<std::mutex> lockForExit(std::mutex &mutex);
+
 class OutputFile {
 public:
     // The line that marks where lines were dropped, after their count.
     static constexpr char kLostMark[] = " lines lost here: nobody read them in time";
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20; // [bytes] left unread
-    // How long an exit handler waits for a lock of the client thread's: far longer than
-    // any call that does not wait, far shorter than a user waits for the process to end.
-    static constexpr std::chrono::milliseconds kExitLockWait{500};
 
     OutputFile() = default;
     ~OutputFile() { close(); }
@@ -65,7 +71,7 @@ private:
     void countLost(const char *text, std::size_t length);
     std::size_t keptLines() const;
 
-    mutable std::timed_mutex mutex; // guards everything below but `fileName`
+    mutable std::mutex mutex; // guards everything below but `fileName`
     int fd = -1;
     bool pipe = false;    // a FIFO or a socket: a reader that has gone raises SIGPIPE
     std::string fileName; // client thread

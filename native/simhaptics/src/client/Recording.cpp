@@ -43,7 +43,7 @@ private:
 } // namespace
 
 bool Recording::open(const std::string &file, std::size_t ringSteps) {
-    std::lock_guard<std::timed_mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!out.open(file, "recording")) return false;
     steps = std::make_unique<StepRing>(ringSteps);
     out.write(kHeader, sizeof kHeader - 1);
@@ -51,20 +51,20 @@ bool Recording::open(const std::string &file, std::size_t ringSteps) {
 }
 
 void Recording::drain() {
-    std::lock_guard<std::timed_mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!steps) return;
     steps->takeAll([this](const StepRecord &step) { writeStep(step); });
     flush();
 }
 
 void Recording::finish() {
-    std::lock_guard<std::timed_mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     writeRest();
     out.close();
 }
 
 void Recording::finishAtExit() {
-    std::unique_lock<std::timed_mutex> lock(mutex, OutputFile::kExitLockWait);
+    const std::unique_lock<std::mutex> lock = lockForExit(mutex);
     if (!lock.owns_lock()) return; // the client thread is stuck in a write after all
     writeRest();
     out.closeAtExit();

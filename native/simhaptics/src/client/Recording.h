@@ -47,7 +47,7 @@ private:
 
     // Client side only: an exit handler may finish on another thread. Held only for
     // calls that do not wait (OutputFile never does).
-    std::timed_mutex mutex;
+    std::mutex mutex;
     OutputFile out;
     std::unique_ptr<StepRing> steps;
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);

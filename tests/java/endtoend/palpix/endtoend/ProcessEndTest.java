@@ -48,8 +48,13 @@ class ProcessEndTest {
     private static final int MOST_EXIT_DELAY_MS = 600;
     /** ... and, with the window hidden, up to this long after the unmap. */
     private static final int MOST_HIDDEN_EXIT_DELAY_MS = 60;
-    /** Long enough for the device to write far more than a pipe holds. */
+    /**
+     * Enough for the device to write far more than a pipe holds into each output: a servo step
+     * is a line of recording, a frame some 200 bytes of journal, and a report comes in a frame.
+     */
     private static final long UNREAD_RUN_MS = 1500;
+    private static final int UNREAD_REPORTS = 500;
+    private static final long REPORT_POLL_MS = 100;
     private static final int UNREAD_EXIT_STATUS = 42;
 
     @Test
@@ -128,8 +133,7 @@ class ProcessEndTest {
                             + " nobody read them in time");
             try (ChildProcess host = ChildProcess.hostShell(outputs)) {
                 host.tell("start", "200", "200");
-                host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
-                Thread.sleep(UNREAD_RUN_MS);
+                awaitUnreadRun(host);
                 long disposed = System.nanoTime();
                 host.tell("dispose");
                 host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
@@ -138,13 +142,13 @@ class ProcessEndTest {
                 assertLinesMatch(lost, host, "Haptic device disposed");
             }
             try (ChildProcess host = ChildProcess.hostShell(outputs)) {
-                long asked = System.nanoTime();
-                host.tell("exitAfter", Long.toString(UNREAD_RUN_MS), "" + UNREAD_EXIT_STATUS);
                 host.tell("start", "200", "200");
+                awaitUnreadRun(host);
+                long asked = System.nanoTime();
+                host.tell("exitAfter", "0", "" + UNREAD_EXIT_STATUS);
                 assertEquals(UNREAD_EXIT_STATUS, host.awaitExit(), host.transcript());
                 long endedMs = TimeUnit.NANOSECONDS.toMillis(System.nanoTime() - asked);
-                assertTrue(endedMs < UNREAD_RUN_MS + END_GUARD_MS,
-                        "ended " + endedMs + " ms after System.exit was asked for");
+                assertTrue(endedMs < END_GUARD_MS, "ended " + endedMs + " ms after System.exit");
                 host.assertNoJniCheckReport();
                 assertLinesMatch(lost, host, null);
             }
@@ -196,6 +200,17 @@ class ProcessEndTest {
             host.assertEndedWith(0);
         } finally {
             Files.deleteIfExists(socket);
+        }
+    }
+
+    /** Waits for UNREAD_RUN_MS after the first frame and for UNREAD_REPORTS reports. */
+    private static void awaitUnreadRun(ChildProcess host) throws InterruptedException {
+        host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+        Thread.sleep(UNREAD_RUN_MS);
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(ChildProcess.DEADLINE);
+        while (host.reports().size() < UNREAD_REPORTS) {
+            assertTrue(System.nanoTime() < deadline, "too few reports" + host.transcript());
+            Thread.sleep(REPORT_POLL_MS);
         }
     }
 
