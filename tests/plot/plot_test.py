@@ -235,6 +235,18 @@ class ShapeTest(unittest.TestCase):
         self.assertEqual(self.forms(0.0, x=0.45), set())  # near the rim both are flat
 
 
+class LostStepsTest(unittest.TestCase):
+    def test_the_lines_that_say_where_steps_were_lost_are_passed_over(self):
+        text = f"{HEADER}\n0,0,0,0.9,0,0,0.9,0,0,0,0\n" \
+               "# 612 steps lost here: the recording was not drained in time\n" \
+               "613,0,0,0.8,0,0,0.8,0,0,0,0\n" \
+               "# 40 lines lost here: nobody read them in time\n" \
+               "654,0,0,0.7,0,0,0.7,0,0,0,0\n"
+        recording = palpix_plot.parse_recording(text.splitlines(), "r")
+        self.assertEqual(len(recording), 3)
+        self.assertEqual(recording.columns["time_ms"], [0, 613, 654])
+
+
 class BadRecordingTest(unittest.TestCase):
     CASES = [
         ("empty file", "", "r.csv:1: expected the header " + HEADER),

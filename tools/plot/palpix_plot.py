@@ -88,7 +88,8 @@ def parse_recording(lines, name):
     if header != HEADER:
         raise RecordingError(f"{name}:1: expected the header {','.join(HEADER)}")
     for number, row in enumerate(rows, start=2):
-        if not row:
+        # Lines of their own say where steps or lines were lost ("# 612 steps lost here: ...").
+        if not row or row[0].startswith("#"):
             continue
         if len(row) != len(HEADER):
             raise RecordingError(f"{name}:{number}: expected {len(HEADER)} fields, found {len(row)}")

@@ -27,7 +27,7 @@ public:
     // Where the servo step puts its steps.
     StepRing &ring() { return *steps; }
 
-    // Client thread, or an exit handler: writes the steps taken so far.
+    // Client thread: writes the steps taken so far.
     void drain();
 
     // Once the servo has stopped: writes what is left and the steps lost at the end,
