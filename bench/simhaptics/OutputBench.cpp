@@ -33,12 +33,14 @@ void check(bool ok, const char *what) {
     std::exit(EXIT_FAILURE);
 }
 
-// Reads and forgets all that comes into `fifo`, until told to stop.
+// Reads and forgets all that comes into `fifo` as it comes, until told to stop.
 class Drain {
 public:
     explicit Drain(const std::string &fifo)
         : fd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), thread([this] { run(); }) {
         check(fd >= 0, "the FIFO cannot be read");
+        // Opened without waiting for a writer; then each read waits for the next line.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     ~Drain() {
         stopping = true;
