@@ -49,12 +49,12 @@ public:
     // Writes what the reader takes at once, says how many lines it never got, and
     // closes.
     void close();
-    // The same from an exit handler: gives up at once when the lock is not free soon,
-    // since the thread that holds it may be stopped in a write that waits after all
-    // (a stalled network file). The name stays.
+    // The same from an exit handler, unless the lock does not come free within
+    // kExitLockWait (see lockForExit). The name stays.
     void closeAtExit();
-    const std::string &name() const { return fileName; } // empty when not open; client thread
-    bool writing() const;
+    // Empty until opened and once closed, kept after a failure; client thread.
+    const std::string &name() const { return fileName; }
+    bool writing() const; // open, and no write has failed
 
     // Writes all of `text`, which is whole lines, or keeps what the reader does not take
     // yet; after a failure, nothing more.
