@@ -202,7 +202,7 @@ void Toolkit::beginFrame() {
     // The pointer is read while the client's GL context is current, before the frame's
     // steps run under the frame clock.
     if (state.session.clock && state.session.pointerStylus)
-        state.session.exchange->publishPointer(state.session.pointer.sample(state.session.mapping));
+        state.session.exchange->publishPointer(state.session.pointer.sample());
     if (state.session.clock) state.session.clock->frame();
     drainRecording();
 }
