@@ -96,24 +96,27 @@ bool Toolkit::startServo(const Settings &settings) {
         stylus = std::make_unique<PathStylus>(std::move(path));
     }
     StepRing *ring = nullptr;
+    std::unique_ptr<Recording> recording;
     if (!settings.recordFile.empty()) {
         // Under the frame clock a frame's steps are written at its hlBeginFrame, so the
         // ring holds them all; the servo thread has the ring's length to wait for a frame.
         const std::size_t ringSteps = std::max<std::size_t>(
             kRecordRingSteps, static_cast<std::size_t>(settings.frameClockSteps));
-        auto recording = std::make_unique<Recording>();
+        recording = std::make_unique<Recording>();
         if (!recording->open(settings.recordFile, ringSteps)) {
             printLine("palpix-sim: " + settings.recordFile + ": cannot be written");
             return false;
         }
-        state.session.recording = std::move(recording);
-        ring = &state.session.recording->ring();
+        ring = &recording->ring();
     }
     state.session.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
     state.session.exchange->publishMapping(state.session.mapping);
-    state.session.clock = std::make_unique<ServoClock>(
+    auto clock = std::make_unique<ServoClock>(
         std::make_unique<ServoStep>(std::move(stylus), *state.session.exchange, ring),
         settings.frameClockSteps);
+    const std::lock_guard<std::mutex> lock(servoLifetime);
+    state.session.recording = std::move(recording);
+    state.session.clock = std::move(clock);
     return true;
 }
 
@@ -145,6 +148,7 @@ void Toolkit::disableDevice(HHD device) {
 // The servo thread is joined before what it uses goes; the recording is written out in
 // full, and a new session's open starts its file afresh.
 void Toolkit::endSession() {
+    const std::lock_guard<std::mutex> lock(servoLifetime);
     state.session.clock.reset();
     if (state.session.recording) state.session.recording->finish();
     state.session = Session();
@@ -277,6 +281,7 @@ std::optional<Vec3> Toolkit::deviceValue(HLenum pname) const {
 void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
 
 void Toolkit::stopAtExit() {
+    const std::lock_guard<std::mutex> lock(servoLifetime);
     if (state.session.clock) state.session.clock->stop();
     if (state.session.recording) state.session.recording->finish();
 }

@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -134,6 +135,9 @@ private:
     void drainRecording();
 
     State state;
+    // Held where the servo clock and the recording are made and where they end: the exit
+    // handler may run on another thread than the client's, while a session ends.
+    std::mutex servoLifetime;
 };
 
 } // namespace simhaptics
