@@ -90,10 +90,10 @@ private:
     // closes the last one open; then a new one is made by assignment, so that the next
     // open starts as the first did.
     struct Session {
-        unsigned int devicesOpened = 0;
-        std::vector<HHD> openDevices;
-        unsigned int contextsMade = 0;
-        std::vector<std::unique_ptr<HLcontext>> contexts;
+        unsigned int devicesOpened = 0;                   // handles given out: the next is one more
+        std::vector<HHD> openDevices;                     // not yet disabled
+        unsigned int contextsMade = 0;                    // likewise for the contexts' numbers
+        std::vector<std::unique_ptr<HLcontext>> contexts; // not yet deleted
         ShapeIds shapes;
         HLenum currentMatrixMode = HL_TOUCHWORKSPACE;
         WorkspaceMapping mapping;
