@@ -1,5 +1,6 @@
 #include "bridge/DesktopWindow.h"
 
+#include <GL/glut.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -114,4 +115,9 @@ bool windowViewable() {
     XWindowAttributes attributes{};
     XGetWindowAttributes(watch, watched, &attributes);
     return attributes.map_state == IsViewable;
+}
+
+void catchUpWithWindowSize() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glutSwapBuffers();
 }

@@ -18,3 +18,9 @@ bool windowSetAside();
 // Whether the window is viewable (it and the frame the window manager put it in are
 // mapped): one that GLUT does not draw is covered by other windows. Asks the X server.
 bool windowViewable();
+
+// Device thread, before the first frame: GL's buffers take the window's size at a buffer swap
+// (Mesa's software driver does so), and a window manager that gave the window a size of its
+// own before the first frame (a tiling one does) would have that frame drawn, and felt, at
+// the size asked for: cut. One cleared picture is shown first.
+void catchUpWithWindowSize();

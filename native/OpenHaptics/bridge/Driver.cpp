@@ -112,6 +112,7 @@ void lookForDispose() {
 
 void displayCallback() {
     pausePoint();
+    if (!firstFrameDrawn) catchUpWithWindowSize();
     drawnSinceIdle = true;
     const bool got = readHostRequests();
     const int messageResult = got ? scene->processMessage(&incomingMessage) : 0;

@@ -1,6 +1,11 @@
 package palpix.screenshot;
 
+import java.io.IOException;
+import java.nio.file.Path;
 import java.util.Locale;
+import java.util.concurrent.TimeUnit;
+import palpix.hosttest.ChildProcess;
+import palpix.hosttest.XWindow;
 
 /**
  * Where the amber shape lies in a picture of the haptic window: how many pixels, their bounding
@@ -15,6 +20,7 @@ final class DrawnShape {
     /** How much the box's width and height may differ, and from half the view [pixels]. */
     private static final int SIZE_TOLERANCE = 2;
     private static final double AREA_TOLERANCE = 0.02; // of the sphere's area
+    private static final long RETRY_PAUSE = 100; // [ms]
 
     final long count;
     final int left;
@@ -54,6 +60,20 @@ final class DrawnShape {
 
     static DrawnShape in(Screenshot shot) {
         return new DrawnShape(shot);
+    }
+
+    /** The first picture of the window with the sphere round and centred in it. */
+    static Screenshot awaitSphere(XWindow window, Path scratch, String what)
+            throws IOException, InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(ChildProcess.DEADLINE);
+        String misfit;
+        do {
+            Screenshot shot = Screenshot.of(window, scratch);
+            misfit = in(shot).misfitAsSphere();
+            if (misfit == null) return shot;
+            Thread.sleep(RETRY_PAUSE);
+        } while (System.nanoTime() < deadline);
+        throw new AssertionError(what + ": the sphere never showed round and centred: " + misfit);
     }
 
     /** The side of the view the shape was drawn in [pixels]. */

@@ -90,7 +90,8 @@ class ShapeScreenshotTest {
                         shape + ": " + probe.where);
             }
         }
-        for (int row = 0; row < HEIGHT; row += HEIGHT / 10) {
+        // From below the first row, which is off the screen without a window manager.
+        for (int row = HEIGHT / 20; row < HEIGHT; row += HEIGHT / 10) {
             assertEquals(hex(BLACK), hex(picture.pixel(MARGIN / 2, row)), shape + ": left margin");
             assertEquals(hex(BLACK), hex(picture.pixel(WIDTH - 1 - MARGIN / 2, row)),
                     shape + ": right margin");

@@ -12,7 +12,6 @@ import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import java.util.function.Predicate;
-import java.util.stream.Collectors;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
@@ -41,8 +40,6 @@ class WindowManagerTest {
     private static final int MOST_RESTING_FRAMES = 2;
     /** Frames that show the window drawn on in LOOK; far below any frame rate here. */
     private static final int FEWEST_DRAWN_FRAMES = 20;
-    private static final String FRAME_START = "hlBeginFrame";
-    private static final String SURFACE = "surface ";
 
     /** A layout the window manager gives the window, and how to know it has. */
     private static final class Layout {
@@ -77,7 +74,7 @@ class WindowManagerTest {
             for (Layout layout : LAYOUTS) {
                 layout.action.on(window);
                 XWindow.Geometry at = window.awaitGeometry(layout.reached, layout.what);
-                Screenshot shot = awaitSphere(window, scratch, layout.what);
+                Screenshot shot = DrawnShape.awaitSphere(window, scratch, layout.what);
                 DrawnShape drawn = DrawnShape.in(shot);
                 String where = layout.what + " at " + at + ": " + drawn;
 
@@ -142,11 +139,11 @@ class WindowManagerTest {
             XWindow window = start(host);
             int id = 0;
             for (SetAside way : SET_ASIDE) {
-                assertTrue(framesIn(journal, LOOK) >= FEWEST_DRAWN_FRAMES, way.what + ": shown");
+                assertTrue(SurfaceJournal.framesIn(journal, LOOK) >= FEWEST_DRAWN_FRAMES, way.what + ": shown");
                 way.away.on(window);
                 XWindow.Geometry at = window.awaitGeometry(
                         g -> g.viewable == way.staysMapped, way.what + "'s map state");
-                int frames = framesIn(journal, LOOK);
+                int frames = SurfaceJournal.framesIn(journal, LOOK);
                 assertTrue(frames <= MOST_RESTING_FRAMES,
                         way.what + ": " + frames + " frames in " + LOOK + " ms at " + at);
 
@@ -185,7 +182,7 @@ class WindowManagerTest {
                 assertFalse(screen.shows(hapticOnScreen, DrawnShape.AMBER));
 
                 int seen = host.reports().size();
-                assertTrue(framesIn(journal, LOOK) >= FEWEST_DRAWN_FRAMES, "covered: frames");
+                assertTrue(SurfaceJournal.framesIn(journal, LOOK) >= FEWEST_DRAWN_FRAMES, "covered: frames");
                 // The built-in stroke touches the shape every 4 s, and moves on it meanwhile.
                 host.awaitReportAfter(seen, r -> r.is("touch", "yes"), "a touch while covered");
                 host.awaitReportAfter(seen, r -> r.command.equals("position"),
@@ -195,14 +192,14 @@ class WindowManagerTest {
                 host.tell("send", "change", "square", "3");
                 host.awaitLine("sent\t3"::equals, "the sends while covered");
                 Thread.sleep(LOOK);
-                List<Double> felt = coverages(journal);
+                List<Double> felt = SurfaceJournal.coverages(journal);
                 assertEquals(SQUARE_COVERAGE, felt.get(felt.size() - 1), COVERAGE_TOLERANCE,
                         "covered, the square is felt whole: " + haptic);
             }
             host.tell("dispose");
             host.assertEndedWith(ChildProcess.DISPOSED_STATUS);
         }
-        for (double coverage : coverages(journal)) {
+        for (double coverage : SurfaceJournal.coverages(journal)) {
             assertTrue(Math.abs(coverage - SPHERE_COVERAGE) < COVERAGE_TOLERANCE
                     || Math.abs(coverage - SQUARE_COVERAGE) < COVERAGE_TOLERANCE,
                     "every surface whole, covered or not: " + coverage);
@@ -231,20 +228,6 @@ class WindowManagerTest {
         return XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
     }
 
-    /** The first picture of the window with the sphere round and centred in it. */
-    private static Screenshot awaitSphere(XWindow window, Path scratch, String layout)
-            throws Exception {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(ChildProcess.DEADLINE);
-        String misfit;
-        do {
-            Screenshot shot = Screenshot.of(window, scratch);
-            misfit = DrawnShape.in(shot).misfitAsSphere();
-            if (misfit == null) return shot;
-            Thread.sleep(100);
-        } while (System.nanoTime() < deadline);
-        throw new AssertionError(layout + ": the sphere never showed round and centred: " + misfit);
-    }
-
     private static Screenshot awaitScreen(Path scratch, Predicate<Screenshot> wanted, String what)
             throws Exception {
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(ChildProcess.DEADLINE);
@@ -254,22 +237,5 @@ class WindowManagerTest {
             Thread.sleep(100);
         } while (System.nanoTime() < deadline);
         throw new AssertionError("the screen never showed " + what);
-    }
-
-    /** How many frames began in the journal during the next {@code ms}. */
-    private static int framesIn(Path journal, long ms) throws Exception {
-        long before = countLines(journal, FRAME_START);
-        Thread.sleep(ms);
-        return (int) (countLines(journal, FRAME_START) - before);
-    }
-
-    private static long countLines(Path journal, String line) throws Exception {
-        return Files.readAllLines(journal).stream().filter(line::equals).count();
-    }
-
-    /** The coverage of each surface captured, in order. */
-    static List<Double> coverages(Path journal) throws Exception {
-        return Files.readAllLines(journal).stream().filter(l -> l.startsWith(SURFACE))
-                .map(l -> Double.parseDouble(l.split(" ")[2])).collect(Collectors.toList());
     }
 }
