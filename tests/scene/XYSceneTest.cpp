@@ -149,7 +149,8 @@ AmberArea amberArea() {
     double sumX = 0, sumY = 0;
     for (int row = 0; row < TestWindow::kSize; ++row) {
         for (int column = 0; column < TestWindow::kSize; ++column) {
-            const auto at = pixels.begin() + (static_cast<long>(row) * TestWindow::kSize + column) * 3;
+            const auto at =
+                pixels.begin() + (static_cast<long>(row) * TestWindow::kSize + column) * 3;
             if (!std::equal(kAmber.begin(), kAmber.end(), at)) continue;
             ++area.count;
             area.left = std::min(area.left, column);
@@ -178,7 +179,7 @@ TEST_F(XYSceneTest, ResizeFitsTheViewToTheLargestSquareCentredInTheWindow) {
         << "before any size, as the window's context made it";
     struct Case {
         const char *what;
-        int width, height;            // [px] given to resize
+        int width, height;             // [px] given to resize
         std::array<GLint, 4> viewport; // x, y, width, height [px]
     };
     const Case cases[] = {
@@ -208,8 +209,8 @@ TEST_F(XYSceneTest, ResizeFitsTheViewToTheLargestSquareCentredInTheWindow) {
             EXPECT_EQ(std::lround(felt.coverage * side * side), drawn.count)
                 << "felt and drawn pixels differ";
             if (side < 100) continue; // too few pixels for the shape's form
-            EXPECT_NEAR(felt.coverage, std::string(shape) == "circle" ? kSphereCoverage
-                                                                      : kSquareCoverage,
+            EXPECT_NEAR(felt.coverage,
+                        std::string(shape) == "circle" ? kSphereCoverage : kSquareCoverage,
                         kCoverageTolerance);
             EXPECT_NEAR(drawn.centreX, viewport[0] + side / 2.0, 0.01);
             EXPECT_NEAR(drawn.centreY, viewport[1] + side / 2.0, 0.01);

@@ -14,12 +14,11 @@ namespace {
 
 char instanceName[] = "palpix"; // XClassHint takes them unconst
 char className[] = "Palpix";
-constexpr long kIconicState = 3;   // of WM_STATE's first item
+constexpr long kIconicState = 3;    // of WM_STATE's first item
 constexpr long kMostNetStates = 32; // read of _NET_WM_STATE; a window has a handful
 
 enum AtomIndex { kWmState, kNetWmState, kNetWmStateHidden, kNetWmPid, kAtomCount };
-char *atomNames[kAtomCount] = {const_cast<char *>("WM_STATE"),
-                               const_cast<char *>("_NET_WM_STATE"),
+char *atomNames[kAtomCount] = {const_cast<char *>("WM_STATE"), const_cast<char *>("_NET_WM_STATE"),
                                const_cast<char *>("_NET_WM_STATE_HIDDEN"),
                                const_cast<char *>("_NET_WM_PID")};
 

@@ -134,8 +134,9 @@ void reshapeCallback(int width, int height) { scene->resize(width, height); }
 // Frames run back to back. When the redisplay asked for last time brought no frame, the
 // window is hidden (GLUT draws no hidden window) or covered: GLUT draws no window it
 // thinks fully covered either, though the user's stylus still works in it, so a covered
-// one gets its frame here. A hidden window, or one the window manager marks minimised,
-// rests: look for a dispose and whether the window still exists, then sleep a while.
+// one gets its frame here, once GLUT has drawn the first (and given the scene its size).
+// A hidden window, or one the window manager marks minimised, rests: look for a dispose
+// and whether the window still exists, then sleep a while.
 void idleCallback() {
     pausePoint();
     const bool setAside = windowSetAside();

@@ -196,9 +196,9 @@ TEST(DriverFrame, ResizeReachesTheSceneWhoseViewFollowsTheWindow) {
     ASSERT_EQ(frames.front().windowWidth, kWidth) << "the first frame's size: " << timeline.text();
     ASSERT_EQ(frames.back().windowWidth, kResizedWidth) << timeline.text();
     for (const TracedFrame &frame : frames) {
-        SCOPED_TRACE(::testing::Message() << "frame " << frame.number << " in a "
-                                          << frame.windowWidth << " x " << frame.windowHeight
-                                          << " window");
+        SCOPED_TRACE(::testing::Message()
+                     << "frame " << frame.number << " in a " << frame.windowWidth << " x "
+                     << frame.windowHeight << " window");
         const int side = std::min(frame.windowWidth, frame.windowHeight);
         EXPECT_EQ(frame.viewportWidth, side);
         EXPECT_EQ(frame.viewportHeight, side);
