@@ -10,6 +10,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.TestSettings;
+import palpix.hosttest.XWindow;
 
 /**
  * What the window shows: the amber sphere, and after "change" "square" the square, both in the
@@ -72,6 +73,10 @@ class ShapeScreenshotTest {
             assertEquals(WIDTH, sphere.window.width, "window width");
             assertEquals(HEIGHT, sphere.window.height, "window height");
             check("sphere", sphere, SPHERE, Math.PI / 16);
+
+            // With no window manager GLUT names neither the window's process nor its class.
+            XWindow window = XWindow.awaitOwnedBy(host.pid(), WINDOW_NAME);
+            assertEquals("WM_CLASS(STRING) = \"palpix\", \"Palpix\"", window.property("WM_CLASS"));
 
             host.tell("send", "change", "square", "1");
             Screenshot square = awaitPicture(scratch, SQUARE[3]);
