@@ -43,7 +43,8 @@ void nameWindow(Display *display, Window window) {
         XSetWMClientMachine(display, window, &machine);
         XFree(machine.value);
     }
-    // Before the window manager, which has just been asked to map it, looks at the window.
+    // At once: GLUT has just asked for the window to be mapped, and some window managers read
+    // the class only as they take a window on.
     XFlush(display);
 }
 
