@@ -15,9 +15,11 @@ constexpr double kCoverageTolerance = 0.005; // pixel edges at 200 x 200
 constexpr double kPeakTolerance = 0.005;     // the sphere's facets and pixel centres
 constexpr double kFlatTolerance = 1e-5;      // the depth buffer's resolution
 
+// The whole viewport read, so that what is measured is the whole drawing.
 Settings frameClock() {
     Settings settings;
     settings.frameClockSteps = kFrameSteps;
+    settings.wholeViewport = true;
     return settings;
 }
 

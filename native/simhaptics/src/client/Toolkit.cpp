@@ -1,6 +1,8 @@
 #include "client/Toolkit.h"
 
 #include "client/PathFile.h"
+#include "client/PathReach.h"
+#include "client/PointerReach.h"
 #include "client/Recording.h"
 #include "client/SettingsReader.h"
 #include "client/SurfaceCapture.h"
@@ -95,8 +97,10 @@ bool Toolkit::startJournal(const Settings &settings) {
 
 bool Toolkit::startServo(const Settings &settings) {
     std::unique_ptr<StylusSource> stylus;
+    std::unique_ptr<StylusReach> reach;
     if (settings.stylus == Settings::Stylus::Pointer) {
         stylus = std::make_unique<PointerStylus>(*state.exchange);
+        reach = std::make_unique<PointerReach>(settings.frameClockSteps > 0);
     } else {
         StylusPath path = StylusPath::builtIn();
         std::string error;
@@ -104,7 +108,9 @@ bool Toolkit::startServo(const Settings &settings) {
             printLine(error);
             return false;
         }
-        stylus = std::make_unique<PathStylus>(std::move(path));
+        auto followed = std::make_shared<const StylusPath>(std::move(path));
+        stylus = std::make_unique<PathStylus>(followed);
+        reach = std::make_unique<PathReach>(followed);
     }
     StepRing *ring = nullptr;
     if (!settings.recordFile.empty()) {
@@ -121,6 +127,8 @@ bool Toolkit::startServo(const Settings &settings) {
         ring = &state.recording->ring();
     }
     state.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
+    if (!settings.wholeViewport)
+        state.region = std::make_unique<CaptureRegion>(std::move(reach), settings.frameClockSteps);
     state.exchange->publishMapping(state.mapping);
     state.clock = std::make_unique<ServoClock>(
         std::make_unique<ServoStep>(std::move(stylus), *state.exchange, ring),
@@ -130,6 +138,20 @@ bool Toolkit::startServo(const Settings &settings) {
 
 void Toolkit::drainRecording() {
     if (state.recording) state.recording->drain();
+}
+
+// One line for each time the servo began to hold the contact, as the servo's state says.
+void Toolkit::journalHolds() {
+    const DeviceState device = state.exchange->device();
+    if (device.holds == state.holdsJournaled) return;
+    JournalLine line("hold");
+    line.count(static_cast<long long>(device.lastHold))
+        .word("ms: the stylus is outside the captured region; contact and proxy held until a "
+              "capture covers it");
+    const std::uint64_t more = device.holds - state.holdsJournaled - 1;
+    if (more > 0) line.word("(after").count(static_cast<long long>(more)).word("more)");
+    state.journal.write(line);
+    state.holdsJournaled = device.holds;
 }
 
 void Toolkit::fail(HDerror code) { state.pendingErrors.push_back(code); }
@@ -208,9 +230,13 @@ void Toolkit::beginFrame() {
     }
     // The pointer is read while the client's GL context is current, before the frame's
     // steps run under the frame clock.
-    if (state.clock && state.pointerStylus)
-        state.exchange->publishPointer(state.pointer.sample(state.mapping));
+    if (state.clock && state.pointerStylus) {
+        const PointerSample sample = state.pointer.sample(state.mapping);
+        state.exchange->publishPointer(sample);
+        if (state.region) state.region->pointerSampled(sample);
+    }
     if (state.clock) state.clock->frame();
+    journalHolds();
     drainRecording();
 }
 
@@ -221,6 +247,7 @@ void Toolkit::endFrame() {
     std::shared_ptr<const SurfaceSet> unused =
         state.exchange->publishSurfaces(std::move(state.frameSurfaces));
     if (unused) state.spareSet = std::move(unused);
+    if (state.region) state.region->frameEnded();
     drainRecording();
 }
 
@@ -240,14 +267,23 @@ void Toolkit::endShape() {
     DepthSurface *earlier = findSurface(frame, state.shapeId);
     const DepthSurface *previous =
         state.lastFrame ? findSurface(*state.lastFrame, state.shapeId) : nullptr;
-    DepthSurface captured = state.capture.capture(state.shapeId, previous,
-                                                  earlier != nullptr ? std::move(*earlier)
-                                                                     : takeReusable(state.shapeId));
+    ViewBox cover;
+    const bool regional =
+        state.region && state.region->cover(state.exchange->device(), state.mapping, &cover);
+    DepthSurface captured = state.capture.capture(
+        state.shapeId, previous,
+        earlier != nullptr ? std::move(*earlier) : takeReusable(state.shapeId),
+        regional ? &cover : nullptr);
+    const DepthSurface::Region &read = captured.region();
     state.journal.write(JournalLine("surface")
                             .count(state.shapeId)
                             .fixed(captured.coverage())
                             .fixed(captured.zMin())
-                            .fixed(captured.zMax()));
+                            .fixed(captured.zMax())
+                            .count(read.column)
+                            .count(read.row)
+                            .count(read.columns)
+                            .count(read.rows));
     if (earlier != nullptr)
         *earlier = std::move(captured);
     else
@@ -368,6 +404,12 @@ bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
     info->coverage = surface->coverage();
     info->zMin = surface->zMin();
     info->zMax = surface->zMax();
+    info->column = surface->region().column;
+    info->row = surface->region().row;
+    info->columns = surface->region().columns;
+    info->rows = surface->region().rows;
+    info->viewportWidth = surface->columns();
+    info->viewportHeight = surface->rows();
     return true;
 }
 

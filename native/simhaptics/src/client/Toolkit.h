@@ -5,6 +5,7 @@
 // `exchange`, which guards itself, and what `clock` runs on the servo thread.
 #pragma once
 
+#include "client/CaptureRegion.h"
 #include "client/EventCallbacks.h"
 #include "client/Journal.h"
 #include "client/PointerSampler.h"
@@ -20,6 +21,7 @@
 #include <HL/hl.h>
 #include <simhaptics/Simulator.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -88,6 +90,10 @@ private:
         std::shared_ptr<const SurfaceSet> spareSet;  // given back at a publish, not yet reused
         std::vector<DepthSurface> reusable;          // of an older frame: room for captures
         SurfaceCapture capture;                      // also numbers the surfaces' revisions
+        // What a capture must cover; nullptr while the device is closed or the whole
+        // viewport is read (PALPIX_SIM_CAPTURE=viewport).
+        std::unique_ptr<CaptureRegion> region;
+        std::uint64_t holdsJournaled = 0; // of the servo's holds, those the journal has said
 
         EventCallbacks callbacks;
         std::vector<HapticEvent> delivering;       // taken by hlCheckEvents, being delivered
@@ -110,6 +116,7 @@ private:
     void fail(HDerror code);
     void setMapping(const WorkspaceMapping &mapping);
     void drainRecording();
+    void journalHolds();
     SurfaceSet &frameSet();
     std::shared_ptr<SurfaceSet> reuseSet();
     DepthSurface takeReusable(HLuint shape);

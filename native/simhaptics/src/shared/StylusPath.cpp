@@ -126,4 +126,39 @@ Vec3 StylusPath::positionAt(double time, std::size_t *cursor) const {
     return between(points[i - 1], points[i], time);
 }
 
+Vec3 StylusPath::at(double time) const {
+    if (period > 0) time = std::fmod(time, period);
+    if (time <= points.front().time) return points.front().position;
+    const auto after = std::lower_bound(points.begin(), points.end(), time,
+                                        [](const Point &p, double t) { return p.time < t; });
+    if (after == points.end()) return points.back().position;
+    return between(*(after - 1), *after, time);
+}
+
+void StylusPath::include(double from, double to, ViewBox *box) const {
+    box->include(at(from));
+    box->include(at(to));
+    const auto passed = std::upper_bound(points.begin(), points.end(), from,
+                                         [](double t, const Point &p) { return t < p.time; });
+    for (auto p = passed; p != points.end() && p->time <= to; ++p) box->include(p->position);
+}
+
+ViewBox StylusPath::reach(double from, double to) const {
+    ViewBox box;
+    if (period > 0 && to - from >= period) {
+        for (const Point &p : points) box.include(p.position);
+        return box;
+    }
+    if (period <= 0) {
+        include(from, to, &box);
+        return box;
+    }
+    // Within one period, or over its end into the next.
+    const double start = std::fmod(from, period);
+    const double end = start + (to - from);
+    include(start, std::min(end, period), &box);
+    if (end > period) include(0, end - period, &box);
+    return box;
+}
+
 } // namespace simhaptics

@@ -1,0 +1,53 @@
+// What a shape's capture must cover at hlEndShape: the proxy, the stylus now, and
+// everywhere the stylus source says the stylus can be until the next frame's capture is
+// published, with slack for a late frame. Client thread only.
+//
+// The proxy slides with the stylus: on a curved surface further than the stylus moves, so
+// the proxy's reach is taken as twice the stylus's. Under the frame clock the next
+// capture is published before the steps after it run, so the reach is one frame's steps
+// exactly; under the real-time clock it is a few of the recent frames' lengths.
+#pragma once
+
+#include "client/StylusReach.h"
+#include "shared/HapticEvent.h"
+#include "shared/ViewBox.h"
+#include "shared/Workspace.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+namespace simhaptics {
+
+class CaptureRegion {
+public:
+    // `frameSteps`: the frame clock's steps a frame, or 0 for the real-time clock.
+    CaptureRegion(std::unique_ptr<StylusReach> reach, int frameSteps);
+
+    // At hlBeginFrame, the pointer sample handed to the servo.
+    void pointerSampled(const PointerSample &sample) { source->sampled(sample); }
+
+    // At hlEndFrame, when a capture is published.
+    void frameEnded();
+
+    // The view box that a capture now must hold, given the device as the servo last left
+    // it; false where the source cannot tell or the frames' pace is not known yet: then
+    // the whole viewport.
+    bool cover(const DeviceState &now, const WorkspaceMapping &mapping, ViewBox *box) const;
+
+    // [ms] how far ahead the next capture's publish is awaited.
+    double ahead() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kFramesTimed = 8; // the longest of these sets the pace
+
+    const std::unique_ptr<StylusReach> source;
+    const int frameSteps;
+    std::array<double, kFramesTimed> frameLengths{}; // [ms] of the last frames, a ring
+    std::size_t framesTimed = 0;
+    Clock::time_point lastEnd; // of the last frame ended
+    bool ended = false;        // a frame has ended: lastEnd is set
+};
+
+} // namespace simhaptics

@@ -1,0 +1,25 @@
+// Where a stylus source can take the stylus in the time ahead, as the client thread can
+// tell: what a capture must cover so that the servo decides on pixels that were read.
+#pragma once
+
+#include "shared/HapticEvent.h"
+#include "shared/PointerSample.h"
+#include "shared/ViewBox.h"
+
+namespace simhaptics {
+
+class StylusReach {
+public:
+    virtual ~StylusReach() = default;
+
+    // Client thread: a box of view x and y that holds the stylus at every step from the
+    // one that left `now` until `ahead` ms after it, before the workspace's bounds; false
+    // when this source cannot tell (the capture then reads the whole viewport).
+    virtual bool reach(const DeviceState &now, double ahead, ViewBox *box) const = 0;
+
+    // Client thread: the pointer sample just handed to the servo, for a source that
+    // follows it.
+    virtual void sampled(const PointerSample & /*sample*/) {}
+};
+
+} // namespace simhaptics
