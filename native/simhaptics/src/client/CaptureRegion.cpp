@@ -12,7 +12,6 @@ namespace {
 // host may stall a little beyond.
 constexpr double kLateFrames = 2.0;
 constexpr double kLateSlack = 20.0; // [ms]
-constexpr double kProxyReach = 2.0; // the proxy's reach, of the stylus's
 
 // `box` as the servo's clamp to the workspace leaves it: the mapping is a uniform
 // positive scale and an offset, so the clamp keeps each axis's order.
@@ -49,14 +48,19 @@ bool CaptureRegion::cover(const DeviceState &now, const WorkspaceMapping &mappin
                           ViewBox *box) const {
     if (frameSteps == 0 && framesTimed == 0) return false;
     ViewBox stylus;
-    if (!source->reach(now, ahead(), &stylus)) return false;
+    double travel = 0;
+    if (!source->reach(now, ahead(), &stylus, &travel)) return false;
     stylus.include(now.stylus);
-    stylus = clampedToWorkspace(stylus, mapping);
-    ViewBox covered = stylus;
-    covered.include(now.proxy);
-    // The proxy moves on from where it is as the stylus does, and further.
-    covered.include(now.proxy + kProxyReach * (Vec3{stylus.xMin, stylus.yMin, 0} - now.stylus));
-    covered.include(now.proxy + kProxyReach * (Vec3{stylus.xMax, stylus.yMax, 0} - now.stylus));
+    // The clamp to the workspace only shortens the way.
+    ViewBox covered = clampedToWorkspace(stylus, mapping);
+    // What a step's decision reads lies no further from the stylus than the proxy it
+    // starts from: a slide only comes nearer, and an entry lies on the way from the
+    // last proxy. That distance grows by at most the stylus's own way.
+    const double reach = distance(now.proxy, now.stylus) + travel;
+    covered.xMin -= reach;
+    covered.xMax += reach;
+    covered.yMin -= reach;
+    covered.yMax += reach;
     *box = covered;
     return true;
 }

@@ -1,11 +1,12 @@
 // What a shape's capture must cover at hlEndShape: the proxy, the stylus now, and
 // everywhere the stylus source says the stylus can be until the next frame's capture is
-// published, with slack for a late frame. Client thread only.
+// published, with slack for a late frame, and around all of it as far as a step's
+// contact decision can read: the stylus's distance from the proxy, grown by the way the
+// stylus can go. Client thread only.
 //
-// The proxy slides with the stylus: on a curved surface further than the stylus moves, so
-// the proxy's reach is taken as twice the stylus's. Under the frame clock the next
-// capture is published before the steps after it run, so the reach is one frame's steps
-// exactly; under the real-time clock it is a few of the recent frames' lengths.
+// Under the frame clock the next capture is published before the steps after it run, so
+// the time ahead is one frame's steps exactly; under the real-time clock a few of the
+// recent frames' lengths.
 #pragma once
 
 #include "client/StylusReach.h"

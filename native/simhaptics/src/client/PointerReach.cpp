@@ -1,5 +1,9 @@
 #include "client/PointerReach.h"
 
+#include "servo/PointerStylus.h"
+
+#include <algorithm>
+
 namespace simhaptics {
 
 void PointerReach::sampled(const PointerSample &sample) {
@@ -12,14 +16,23 @@ void PointerReach::sampled(const PointerSample &sample) {
     hasEarlier = hasLatest;
     latest = at;
     hasLatest = true;
+    millimetresPerViewUnit = sample.mapping.millimetresPerViewUnit();
 }
 
-bool PointerReach::reach(const DeviceState &now, double /*ahead*/, ViewBox *box) const {
+bool PointerReach::reach(const DeviceState &now, double ahead, ViewBox *box,
+                         double *travel) const {
+    constexpr double kMillisecondsPerSecond = 1000.0;
     if (underFrameClock) return false;
     box->include(now.stylus);
+    *travel = 0;
     if (!hasLatest) return true; // holding still
+    const Vec3 flat{now.stylus.x, now.stylus.y, 0};
+    const Vec3 next = hasEarlier ? latest + (latest - earlier) : latest;
     box->include(latest);
-    if (hasEarlier) box->include(latest + (latest - earlier));
+    box->include(next);
+    *travel = distance(flat, latest) + distance(latest, next) +
+              std::max(kPressSpeed, kLiftSpeed) * ahead / kMillisecondsPerSecond /
+                  millimetresPerViewUnit;
     return true;
 }
 

@@ -13,9 +13,11 @@ public:
     virtual ~StylusReach() = default;
 
     // Client thread: a box of view x and y that holds the stylus at every step from the
-    // one that left `now` until `ahead` ms after it, before the workspace's bounds; false
-    // when this source cannot tell (the capture then reads the whole viewport).
-    virtual bool reach(const DeviceState &now, double ahead, ViewBox *box) const = 0;
+    // one that left `now` until `ahead` ms after it, before the workspace's bounds, and
+    // the longest way it can go meanwhile, in three dimensions [view units]; false when
+    // this source cannot tell (the capture then reads the whole viewport).
+    virtual bool reach(const DeviceState &now, double ahead, ViewBox *box,
+                       double *travel) const = 0;
 
     // Client thread: the pointer sample just handed to the servo, for a source that
     // follows it.

@@ -41,9 +41,8 @@ public:
     DepthSurface capture(HLuint shape, const DepthSurface *previous, DepthSurface recycled,
                          const ViewBox *cover = nullptr);
 
-    // [px] read around the box to cover: past a sample's cell its interpolation reads
-    // up to 5 pixels, and a proxy slides over the surface a little beyond the stylus.
-    static constexpr int kMargin = 12;
+    // [px] read around the box to cover: a sample reads up to 5 pixels from its own.
+    static constexpr int kMargin = 6;
 
     // Of one row of the grid: the columns from its first covered pixel to its last,
     // [first, last), empty when first == last; every pixel outside is uncovered.
