@@ -4,6 +4,7 @@
 
 #include <HL/hl.h>
 
+#include <cstddef>
 #include <string>
 
 namespace simhaptics {
@@ -66,6 +67,9 @@ struct SurfaceInfo {
     int rows = 0;
     int viewportWidth = 0;
     int viewportHeight = 0;
+    // [bytes] kept for the shape from frame to frame: the capture's depths of it and the
+    // two height maps that take turns, each counted as large as this one's room.
+    std::size_t keptBytes = 0;
 };
 
 // False when the shape has no surface (never specified, or not in the last frame).

@@ -345,6 +345,15 @@ SurfaceCapture::Source &SurfaceCapture::sourceOf(HLuint shape) {
     return *found;
 }
 
+std::size_t SurfaceCapture::keptBytes(HLuint shape) const {
+    for (const Source &source : sources)
+        if (source.shape == shape)
+            return source.depths.capacity() * sizeof(GLuint) +
+                   source.spans.capacity() * sizeof(Span) +
+                   source.extents.capacity() * sizeof(Extent);
+    return 0;
+}
+
 struct SurfaceCapture::Plan {
     HLuint shape = 0;
     GLint x = 0, y = 0;    // [px] the window position of the region's lower left pixel

@@ -41,6 +41,10 @@ public:
     DepthSurface capture(HLuint shape, const DepthSurface *previous, DepthSurface recycled,
                          const ViewBox *cover = nullptr);
 
+    // [bytes] what the capture keeps for `shape` between its captures: the depths and
+    // row spans of its last one.
+    std::size_t keptBytes(HLuint shape) const;
+
     // [px] read around the box to cover: a sample reads up to 5 pixels from its own.
     static constexpr int kMargin = 6;
 

@@ -410,6 +410,9 @@ bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
     info->rows = surface->region().rows;
     info->viewportWidth = surface->columns();
     info->viewportHeight = surface->rows();
+    constexpr std::size_t kMapsPerShape = 2;
+    info->keptBytes = state.capture.keptBytes(shape) +
+                      kMapsPerShape * surface->heightMap().capacity() * sizeof(float);
     return true;
 }
 
