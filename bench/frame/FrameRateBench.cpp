@@ -7,7 +7,9 @@
 //
 // The capture reads only the region the stylus can reach before the next one, so each
 // size also shows the pixels read per frame beside the window's, and the most kept for
-// the shape from frame to frame. Unless PALPIX_SIM_STYLUS or PALPIX_SIM_PATH says
+// the shape from frame to frame, over haptic frames run back to back as a host runs them
+// (between the alternating batches the stylus moves on while no haptic frame runs: late
+// frames, which make the servo hold and the next region grow). Unless PALPIX_SIM_STYLUS or PALPIX_SIM_PATH says
 // otherwise, the stylus strokes over the sphere pressed 1.5 mm in as a hand does, right
 // at the path's speed (the built-in stroke's 30 mm/s) and back at the pointer's press
 // speed (100 mm/s); `--built-in-path` takes the built-in stroke instead, which presses
@@ -44,6 +46,7 @@ constexpr int kLargestPixels = 3000 * 2000;
 constexpr int kBatches = 15; // per work and size
 constexpr int kFramesPerBatch = 6;
 constexpr int kWarmUpFrames = 10; // per size, before the first batch
+constexpr int kSteadyFrames = 60; // back to back, for the region and what is kept
 constexpr HLuint kSceneShape = 1; // the scene's one shape, the first generated
 
 // The hand's stroke [ms, view units]: over the sphere's top, 1.5 mm (0.025 view units)
@@ -80,7 +83,9 @@ struct Kept {
 void bare() { palpix::bench::bareFrame(); }
 void bareWithFloatRead() { palpix::bench::bareFrame(readDepthAsFloat); }
 void bareWithIntegerRead() { palpix::bench::bareFrame(readDepthAsInteger); }
-void library() {
+void library() { palpix::bench::libraryFrame(); }
+
+void libraryKept() {
     palpix::bench::libraryFrame();
     simhaptics::SurfaceInfo info;
     if (!simhaptics::lastSurface(kSceneShape, &info)) return;
@@ -122,11 +127,13 @@ std::vector<double> measure(const Size &size) {
     palpix::bench::resizeWindow(size.width, size.height);
     for (const Work &work : kWorks)
         for (int i = 0; i < kWarmUpFrames; ++i) work.frame();
-    kept = Kept{};
     std::vector<std::vector<double>> batches(kWorkCount);
     for (int b = 0; b < kBatches; ++b)
         for (int w = 0; w < kWorkCount; ++w)
             batches[w].push_back(batchMilliseconds(kWorks[w].frame));
+    for (int i = 0; i < kWarmUpFrames; ++i) library();
+    kept = Kept{};
+    for (int i = 0; i < kSteadyFrames; ++i) libraryKept();
     std::vector<double> medians;
     for (const std::vector<double> &times : batches) medians.push_back(median(times));
     return medians;

@@ -7,9 +7,9 @@ namespace simhaptics {
 
 namespace {
 
-// Under the real-time clock the next capture is awaited for this many of the longest
-// recent frames, and this long more: a frame may come late by as much again, and the
-// host may stall a little beyond.
+// Under the real-time clock the next capture is awaited for this many of the recent
+// frames' median length, and this long more: a frame may come late by as much again, and
+// the host may stall a little beyond. A later one makes the servo hold (ServoStep).
 constexpr double kLateFrames = 2.0;
 constexpr double kLateSlack = 20.0; // [ms]
 
@@ -40,8 +40,10 @@ void CaptureRegion::frameEnded() {
 
 double CaptureRegion::ahead() const {
     if (frameSteps > 0) return frameSteps;
-    const double longest = *std::max_element(frameLengths.begin(), frameLengths.end());
-    return kLateFrames * longest + kLateSlack;
+    const std::size_t timed = std::min(framesTimed, kFramesTimed);
+    std::array<double, kFramesTimed> lengths = frameLengths;
+    std::nth_element(lengths.begin(), lengths.begin() + timed / 2, lengths.begin() + timed);
+    return kLateFrames * lengths[timed / 2] + kLateSlack;
 }
 
 bool CaptureRegion::cover(const DeviceState &now, const WorkspaceMapping &mapping,

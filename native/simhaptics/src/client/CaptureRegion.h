@@ -5,8 +5,9 @@
 // stylus can go. Client thread only.
 //
 // Under the frame clock the next capture is published before the steps after it run, so
-// the time ahead is one frame's steps exactly; under the real-time clock a few of the
-// recent frames' lengths.
+// the time ahead is one frame's steps exactly; under the real-time clock twice the recent
+// frames' median length and a little more: a host whose frames pause longer (the frame
+// bench's alternating batches, a stall) makes the servo hold meanwhile.
 #pragma once
 
 #include "client/StylusReach.h"
@@ -41,7 +42,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kFramesTimed = 8; // the longest of these sets the pace
+    static constexpr std::size_t kFramesTimed = 8; // the median of these sets the pace
 
     const std::unique_ptr<StylusReach> source;
     const int frameSteps;

@@ -102,7 +102,7 @@ Region regionOf(const ViewBox &cover, int margin, const DepthSurface::ViewToGrid
 // Room for `count`: kept, but given back when it is far more than a region needs now,
 // so that what is kept follows the region and a stylus that moves on does not reallocate.
 template <typename T> void fitRoom(std::vector<T> *room, std::size_t count, const T &fill = T{}) {
-    constexpr std::size_t kSpareFactor = 4;
+    constexpr std::size_t kSpareFactor = 3;
     constexpr std::size_t kLeastKept = 4096;
     if (room->capacity() > kSpareFactor * count && room->capacity() > kLeastKept)
         std::vector<T>(count, fill).swap(*room);
