@@ -2,6 +2,8 @@
 
 #include "client/Matrix4.h"
 
+#include <GL/glx.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -345,6 +347,30 @@ SurfaceCapture::Source &SurfaceCapture::sourceOf(HLuint shape) {
     return *found;
 }
 
+namespace {
+
+// The current drawable against the largest viewport the GL has; nothing found where no
+// drawable of GLX is current.
+SurfaceCapture::Unrenderable unrenderableDrawable() {
+    SurfaceCapture::Unrenderable found;
+    Display *display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (display == nullptr || drawable == None) return found;
+    unsigned int width = 0, height = 0;
+    glXQueryDrawable(display, drawable, GLX_WIDTH, &width);
+    glXQueryDrawable(display, drawable, GLX_HEIGHT, &height);
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    found.width = static_cast<int>(width);
+    found.height = static_cast<int>(height);
+    found.mostWidth = most[0];
+    found.mostHeight = most[1];
+    found.found = most[0] > 0 && most[1] > 0 && (found.width > most[0] || found.height > most[1]);
+    return found;
+}
+
+} // namespace
+
 std::size_t SurfaceCapture::keptBytes(HLuint shape) const {
     for (const Source &source : sources)
         if (source.shape == shape)
@@ -468,7 +494,8 @@ DepthSurface SurfaceCapture::finish(const Plan &plan, const DepthSurface *previo
 DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
                                      DepthSurface recycled, const ViewBox *cover) {
     Plan made;
-    if (!plan(shape, previous, recycled, cover, &made)) {
+    unrenderable = unrenderableDrawable();
+    if (unrenderable.found || !plan(shape, previous, recycled, cover, &made)) {
         DepthSurface empty(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
         const bool same =
             previous != nullptr && sameGrid(*previous, 0, 0, DepthSurface::ViewToGrid{});

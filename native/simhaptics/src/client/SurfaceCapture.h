@@ -45,6 +45,16 @@ public:
     // row spans of its last one.
     std::size_t keptBytes(HLuint shape) const;
 
+    // Whether the last capture found a drawable larger than the GL renders, whose depth
+    // buffer is no drawing (the renderer has none, or crashes): it then made an empty
+    // surface, nothing to touch. The sizes it found, for a line that says so [px].
+    struct Unrenderable {
+        bool found = false;
+        int width = 0, height = 0;         // of the drawable
+        int mostWidth = 0, mostHeight = 0; // GL_MAX_VIEWPORT_DIMS
+    };
+    const Unrenderable &lastUnrenderable() const { return unrenderable; }
+
     // [px] read around the box to cover: a sample reads up to 5 pixels from its own.
     static constexpr int kMargin = 6;
 
@@ -85,6 +95,7 @@ private:
     std::vector<GLuint> band;       // one band of rows of the depth buffer
     std::vector<GLuint> clearedRow; // glClear's depth, a row of it
     std::uint64_t revisions = 0;    // handed out
+    Unrenderable unrenderable;      // of the last capture
 };
 
 } // namespace simhaptics

@@ -274,8 +274,21 @@ void Toolkit::endShape() {
         state.shapeId, previous,
         earlier != nullptr ? std::move(*earlier) : takeReusable(state.shapeId),
         regional ? &cover : nullptr);
+    const SurfaceCapture::Unrenderable &beyond = state.capture.lastUnrenderable();
     const DepthSurface::Region &read = captured.region();
-    state.journal.write(JournalLine("surface")
+    if (beyond.found)
+        state.journal.write(JournalLine("surface")
+                                .count(state.shapeId)
+                                .word("refused: a drawable of")
+                                .count(beyond.width)
+                                .word("x")
+                                .count(beyond.height)
+                                .word("pixels, larger than the GL renders:")
+                                .count(beyond.mostWidth)
+                                .word("x")
+                                .count(beyond.mostHeight));
+    else
+        state.journal.write(JournalLine("surface")
                             .count(state.shapeId)
                             .fixed(captured.coverage())
                             .fixed(captured.zMin())
