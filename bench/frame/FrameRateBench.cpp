@@ -9,9 +9,9 @@
 // size also shows the pixels read per frame beside the window's, and the most kept for
 // the shape from frame to frame, over haptic frames run back to back as a host runs them
 // (between the alternating batches the stylus moves on while no haptic frame runs: late
-// frames, which make the servo hold and the next region grow). Unless PALPIX_SIM_STYLUS or PALPIX_SIM_PATH says
-// otherwise, the stylus strokes over the sphere pressed 1.5 mm in as a hand does, right
-// at the path's speed (the built-in stroke's 30 mm/s) and back at the pointer's press
+// frames, which make the servo hold and the next region grow). Unless PALPIX_SIM_STYLUS or
+// PALPIX_SIM_PATH says otherwise, the stylus strokes over the sphere pressed 1.5 mm in as a hand
+// does, right at the path's speed (the built-in stroke's 30 mm/s) and back at the pointer's press
 // speed (100 mm/s); `--built-in-path` takes the built-in stroke instead, which presses
 // through the sphere past its centre. Needs a screen of 3000 x 2000 or more:
 //   xvfb-run -a -s "-screen 0 3100x2100x24" build/bench/frame/palpix_frame_bench
@@ -40,8 +40,8 @@ struct Size {
 };
 constexpr Size kSizes[] = {{500, 500}, {1000, 1000}, {2000, 2000}, {3000, 2000}};
 constexpr int kSizeCount = sizeof kSizes / sizeof kSizes[0];
-constexpr double kGoal = 0.95;      // least palpix / bare frame rate, at every size
-constexpr double kMostKept = 2e6;   // [bytes] per shape at 2000², the goal
+constexpr double kGoal = 0.95;    // least palpix / bare frame rate, at every size
+constexpr double kMostKept = 2e6; // [bytes] per shape at 2000², the goal
 constexpr int kLargestPixels = 3000 * 2000;
 constexpr int kBatches = 15; // per work and size
 constexpr int kFramesPerBatch = 6;
@@ -53,7 +53,7 @@ constexpr HLuint kSceneShape = 1; // the scene's one shape, the first generated
 // under its surface, right at 30 mm/s and back at 100 mm/s, again and again.
 constexpr double kPressed = 0.025;
 constexpr double kFrom = -0.45, kTo = 0.45;
-constexpr double kSlow = 0.5;  // [view units/s] 30 mm/s at 60 mm a view unit
+constexpr double kSlow = 0.5; // [view units/s] 30 mm/s at 60 mm a view unit
 constexpr double kFast = 100.0 / 60.0;
 constexpr double kStrokeStep = 0.05; // [view units] between the path's points
 constexpr int kStrokes = 200;
@@ -197,7 +197,8 @@ int main(int argc, char **argv) {
         std::printf("%-10s %-38s %11.2f\n", name, "  of which beyond an integer read",
                     times[kLibrary] - times[kIntegerRead]);
         const double windowPixels = static_cast<double>(size.width) * size.height;
-        const double read = kept.frames > 0 ? kept.pixelsRead / static_cast<double>(kept.frames) : 0;
+        const double read =
+            kept.frames > 0 ? kept.pixelsRead / static_cast<double>(kept.frames) : 0;
         std::printf("%-10s %-38s %11.0f %12.4f   (of the window's %.0f)\n", name,
                     "  region read per frame [px]", read, read / windowPixels, windowPixels);
         std::printf("%-10s %-38s %11.3f\n", name, "  most kept for the shape [MB]",

@@ -10,6 +10,7 @@
 #include "client/SurfaceCapture.h"
 
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 
 #include <dlfcn.h>
 
@@ -27,6 +28,18 @@ extern "C" void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
     static const Read driver = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "glReadPixels"));
     palpix::test::AllocationCounter::Uncounted inDriver;
     driver(x, y, width, height, format, type, pixels);
+}
+
+// Likewise the window system's: the capture asks the X server for the window's size, and
+// Xlib takes each reply into memory the connection allocates.
+extern "C" __attribute__((visibility("default"))) Status
+XGetGeometry(Display *display, Drawable drawable, Window *root, int *x, int *y, unsigned int *width,
+             unsigned int *height, unsigned int *border, unsigned int *depth) {
+    using Query = Status (*)(Display *, Drawable, Window *, int *, int *, unsigned int *,
+                             unsigned int *, unsigned int *, unsigned int *);
+    static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    palpix::test::AllocationCounter::Uncounted inXlib;
+    return xlib(display, drawable, root, x, y, width, height, border, depth);
 }
 
 namespace simhaptics::test {
@@ -210,11 +223,14 @@ TEST_F(SurfaceReuseTest, ARegionHoldsTheHeightsTheWholeViewportHasThere) {
         ViewBox cover;
         DepthSurface::Region region; // read
     } cases[] = {
-        {"a point at the middle", boxOf(0, 0, 0, 0),
+        {"a point at the middle",
+         boxOf(0, 0, 0, 0),
          {kCentre - kMargin, kCentre - kMargin, 2 * kMargin + 1, 2 * kMargin + 1}},
-        {"a box over the sphere's flank", boxOf(0.2, 0.3, -0.1, 0.1),
+        {"a box over the sphere's flank",
+         boxOf(0.2, 0.3, -0.1, 0.1),
          {120 - kMargin, 90 - kMargin, 11 + 2 * kMargin, 21 + 2 * kMargin}},
-        {"a box past the right edge", boxOf(0.9, 1.5, 0, 0),
+        {"a box past the right edge",
+         boxOf(0.9, 1.5, 0, 0),
          {190 - kMargin, kCentre - kMargin, kWindowSize - 190 + kMargin, 2 * kMargin + 1}},
         {"a box off the viewport", boxOf(2, 3, 2, 3), {kWindowSize, kWindowSize, 0, 0}},
     };
@@ -240,9 +256,9 @@ TEST_F(SurfaceReuseTest, ARegionHoldsTheHeightsTheWholeViewportHasThere) {
             }
         EXPECT_TRUE(sameBits(part.heightMap(), expected));
         EXPECT_EQ(part.coverage(),
-                  c.region.pixels() > 0 ? static_cast<double>(covered) /
-                                              static_cast<double>(c.region.pixels())
-                                        : 0);
+                  c.region.pixels() > 0
+                      ? static_cast<double>(covered) / static_cast<double>(c.region.pixels())
+                      : 0);
     }
 }
 

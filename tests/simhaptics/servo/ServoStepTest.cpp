@@ -125,7 +125,7 @@ TEST(ServoStepTest, AStylusPastTheCapturedRegionHoldsTheContactUntilACaptureCove
     const DepthSurface read = cropped(square, DepthSurface::Region{80, 80, 40, 40});
     const std::string stroke = "0 0 0 0.05\n100 0 0 -0.05\n400 0.4 0 -0.05\n";
     struct Run {
-        std::vector<HLenum> contacts; // touches and untouches, in order
+        std::vector<HLenum> contacts;    // touches and untouches, in order
         std::vector<DeviceState> states; // after each step
     };
     const auto run = [&](const DepthSurface &first) {

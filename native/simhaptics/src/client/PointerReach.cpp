@@ -19,8 +19,7 @@ void PointerReach::sampled(const PointerSample &sample) {
     millimetresPerViewUnit = sample.mapping.millimetresPerViewUnit();
 }
 
-bool PointerReach::reach(const DeviceState &now, double ahead, ViewBox *box,
-                         double *travel) const {
+bool PointerReach::reach(const DeviceState &now, double ahead, ViewBox *box, double *travel) const {
     constexpr double kMillisecondsPerSecond = 1000.0;
     if (underFrameClock) return false;
     box->include(now.stylus);
@@ -30,9 +29,9 @@ bool PointerReach::reach(const DeviceState &now, double ahead, ViewBox *box,
     const Vec3 next = hasEarlier ? latest + (latest - earlier) : latest;
     box->include(latest);
     box->include(next);
-    *travel = distance(flat, latest) + distance(latest, next) +
-              std::max(kPressSpeed, kLiftSpeed) * ahead / kMillisecondsPerSecond /
-                  millimetresPerViewUnit;
+    *travel =
+        distance(flat, latest) + distance(latest, next) +
+        std::max(kPressSpeed, kLiftSpeed) * ahead / kMillisecondsPerSecond / millimetresPerViewUnit;
     return true;
 }
 

@@ -21,10 +21,10 @@ public:
 private:
     // All client thread.
     const bool underFrameClock;
-    bool hasLatest = false;   // a sample to glide to
-    bool hasEarlier = false;  // and one before it, to go on from
-    Vec3 latest;              // [view units] where the newest sample puts the stylus
-    Vec3 earlier;             // the one before
+    bool hasLatest = false;            // a sample to glide to
+    bool hasEarlier = false;           // and one before it, to go on from
+    Vec3 latest;                       // [view units] where the newest sample puts the stylus
+    Vec3 earlier;                      // the one before
     double millimetresPerViewUnit = 1; // of the newest sample's mapping
 };
 

@@ -1,8 +1,7 @@
 #include "client/SurfaceCapture.h"
 
 #include "client/Matrix4.h"
-
-#include <GL/glx.h>
+#include "client/WindowPointer.h"
 
 #include <algorithm>
 #include <array>
@@ -349,20 +348,13 @@ SurfaceCapture::Source &SurfaceCapture::sourceOf(HLuint shape) {
 
 namespace {
 
-// The current drawable against the largest viewport the GL has; nothing found where no
-// drawable of GLX is current.
+// The current window against the largest viewport the GL has; nothing found where no
+// window is current.
 SurfaceCapture::Unrenderable unrenderableDrawable() {
     SurfaceCapture::Unrenderable found;
-    Display *display = glXGetCurrentDisplay();
-    const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (display == nullptr || drawable == None) return found;
-    unsigned int width = 0, height = 0;
-    glXQueryDrawable(display, drawable, GLX_WIDTH, &width);
-    glXQueryDrawable(display, drawable, GLX_HEIGHT, &height);
+    if (!readDrawableSize(&found.width, &found.height)) return found;
     GLint most[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
-    found.width = static_cast<int>(width);
-    found.height = static_cast<int>(height);
     found.mostWidth = most[0];
     found.mostHeight = most[1];
     found.found = most[0] > 0 && most[1] > 0 && (found.width > most[0] || found.height > most[1]);
@@ -382,24 +374,24 @@ std::size_t SurfaceCapture::keptBytes(HLuint shape) const {
 
 struct SurfaceCapture::Plan {
     HLuint shape = 0;
-    GLint x = 0, y = 0;    // [px] the window position of the region's lower left pixel
-    int width = 0;         // [px] of the viewport
+    GLint x = 0, y = 0; // [px] the window position of the region's lower left pixel
+    int width = 0;      // [px] of the viewport
     int height = 0;
-    Region region;         // read
+    Region region; // read
     DepthSurface::ViewToGrid grid;
-    Matrix4 unproject{};   // the inverse view projection
+    Matrix4 unproject{}; // the inverse view projection
     std::array<double, 8> depthToZ{};
-    bool comparable = false; // `previous` has the same grid and region: row by row alike
+    bool comparable = false;  // `previous` has the same grid and region: row by row alike
     bool overlapping = false; // `previous` has the same grid, another region: alike where both read
-    bool known = false;      // the source's depths made `previous`: equal depths, equal heights
-    bool inPlace = false;    // the recycled height map holds `previous` already
+    bool known = false;       // the source's depths made `previous`: equal depths, equal heights
+    bool inPlace = false;     // the recycled height map holds `previous` already
     const float *before = nullptr; // the heights rows are compared with: `previous`'s, the
                                    // map's own in place, or none
 };
 
 // What is read, and what of the last capture can be trusted for it.
-bool SurfaceCapture::plan(HLuint shape, const DepthSurface *previous,
-                          const DepthSurface &recycled, const ViewBox *cover, Plan *made) {
+bool SurfaceCapture::plan(HLuint shape, const DepthSurface *previous, const DepthSurface &recycled,
+                          const ViewBox *cover, Plan *made) {
     Plan &plan = *made;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -461,12 +453,11 @@ bool SurfaceCapture::readRows(const Plan &plan, Source &source, float *heights) 
             float *rowHeights = heights + start;
             const float *rowBefore = plan.before != nullptr ? plan.before + start : nullptr;
             GLuint *rowSource = source.depths.data() + start;
-            changed |= depthOnly ? makeRow(rows, depth, depthOnlyZ.atRow(viewportRow), rowHeights,
-                                           rowBefore, rowSource, &source.spans[at],
-                                           &source.extents[at])
-                                 : makeRow(rows, depth, generalZ.atRow(viewportRow), rowHeights,
-                                           rowBefore, rowSource, &source.spans[at],
-                                           &source.extents[at]);
+            changed |= depthOnly
+                           ? makeRow(rows, depth, depthOnlyZ.atRow(viewportRow), rowHeights,
+                                     rowBefore, rowSource, &source.spans[at], &source.extents[at])
+                           : makeRow(rows, depth, generalZ.atRow(viewportRow), rowHeights,
+                                     rowBefore, rowSource, &source.spans[at], &source.extents[at]);
         }
     }
     glPopClientAttrib();
@@ -474,15 +465,15 @@ bool SurfaceCapture::readRows(const Plan &plan, Source &source, float *heights) 
 }
 
 // The surface and its revision: the last one's where nothing it holds changed.
-DepthSurface SurfaceCapture::finish(const Plan &plan, const DepthSurface *previous,
-                                    Source &source, std::vector<float> heights, bool changed) {
+DepthSurface SurfaceCapture::finish(const Plan &plan, const DepthSurface *previous, Source &source,
+                                    std::vector<float> heights, bool changed) {
     Extent extent;
     for (const Extent &rowExtent : source.extents) include(&extent, rowExtent);
-    const bool same =
-        plan.comparable ? !changed
-                        : plan.overlapping &&
-                              overlapOf(previous->region(), plan.region).pixels() > 0 &&
-                              sameWhereBothHold(*previous, plan.region, heights.data());
+    const bool same = plan.comparable
+                          ? !changed
+                          : plan.overlapping &&
+                                overlapOf(previous->region(), plan.region).pixels() > 0 &&
+                                sameWhereBothHold(*previous, plan.region, heights.data());
     source.depthToZ = plan.depthToZ;
     source.revision = same ? previous->revision() : ++revisions;
     DepthSurface captured(plan.shape, plan.width, plan.height, plan.grid, plan.region,

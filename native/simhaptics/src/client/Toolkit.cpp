@@ -270,10 +270,10 @@ void Toolkit::endShape() {
     ViewBox cover;
     const bool regional =
         state.region && state.region->cover(state.exchange->device(), state.mapping, &cover);
-    DepthSurface captured = state.capture.capture(
-        state.shapeId, previous,
-        earlier != nullptr ? std::move(*earlier) : takeReusable(state.shapeId),
-        regional ? &cover : nullptr);
+    DepthSurface captured = state.capture.capture(state.shapeId, previous,
+                                                  earlier != nullptr ? std::move(*earlier)
+                                                                     : takeReusable(state.shapeId),
+                                                  regional ? &cover : nullptr);
     const SurfaceCapture::Unrenderable &beyond = state.capture.lastUnrenderable();
     const DepthSurface::Region &read = captured.region();
     if (beyond.found)
@@ -289,14 +289,14 @@ void Toolkit::endShape() {
                                 .count(beyond.mostHeight));
     else
         state.journal.write(JournalLine("surface")
-                            .count(state.shapeId)
-                            .fixed(captured.coverage())
-                            .fixed(captured.zMin())
-                            .fixed(captured.zMax())
-                            .count(read.column)
-                            .count(read.row)
-                            .count(read.columns)
-                            .count(read.rows));
+                                .count(state.shapeId)
+                                .fixed(captured.coverage())
+                                .fixed(captured.zMin())
+                                .fixed(captured.zMax())
+                                .count(read.column)
+                                .count(read.row)
+                                .count(read.columns)
+                                .count(read.rows));
     if (earlier != nullptr)
         *earlier = std::move(captured);
     else

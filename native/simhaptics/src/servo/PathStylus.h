@@ -22,7 +22,7 @@ public:
 private:
     const std::shared_ptr<const StylusPath> path; // made by the client thread before the
                                                   // servo starts, never changed
-    std::size_t cursor = 0; // where the last position was found
+    std::size_t cursor = 0;                       // where the last position was found
 };
 
 } // namespace simhaptics

@@ -48,8 +48,8 @@ void ServoStep::run() {
         }
     }
     holding = unseen;
-    state = DeviceState{stylus, outcome.state.proxy, outcome.force, static_cast<double>(time),
-                        holds, lastHold};
+    state = DeviceState{
+        stylus, outcome.state.proxy, outcome.force, static_cast<double>(time), holds, lastHold};
     exchange.setDevice(state);
 
     if (outcome.change == ContactChange::Touch) raise(HL_EVENT_TOUCH, outcome.changedShape);

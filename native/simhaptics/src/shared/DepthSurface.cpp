@@ -43,8 +43,7 @@ DepthSurface::DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid
 }
 
 DepthSurface::DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
-                           const Region &region, std::vector<float> heightMap,
-                           const Extent &extent)
+                           const Region &region, std::vector<float> heightMap, const Extent &extent)
     : shapeId(shape), width(columns), height(rows), grid(viewToGrid), kept(region),
       heights(std::move(heightMap)) {
     setExtent(extent);

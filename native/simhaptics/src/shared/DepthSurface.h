@@ -1,8 +1,8 @@
 // A shape's touchable front surface, taken from the depth buffer: a height map of
 // view z over view x and y, one sample per pixel of the viewport it was drawn in, kept
 // for a rectangle of those pixels (the region read; the whole viewport unless the
-// capture knew where the stylus can be). Plain data: made on the client thread (client/SurfaceCapture.h), read unchanged by
-// the servo step.
+// capture knew where the stylus can be). Plain data: made on the client thread
+// (client/SurfaceCapture.h), read unchanged by the servo step.
 #pragma once
 
 #include "shared/Vec3.h"
