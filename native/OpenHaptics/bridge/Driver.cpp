@@ -7,6 +7,7 @@
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
+#include "bridge/RenderableWindow.h"
 #include "bridge/WindowSystem.h"
 #include "scene/CreateScene.h"
 
@@ -155,6 +156,7 @@ void openWindow(jint width, jint height) {
     glutDisplayFunc(displayCallback);
     glutReshapeFunc(reshapeCallback);
     glutIdleFunc(idleCallback);
+    fitWindowToRenderer();
 }
 
 } // namespace
