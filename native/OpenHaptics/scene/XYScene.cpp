@@ -1,5 +1,7 @@
 #include "scene/XYScene.h"
 
+#include "scene/SceneShapes.h"
+
 #include <GL/glut.h>
 #include <HD/hd.h>
 
@@ -18,15 +20,6 @@ constexpr double kViewTop = 1.0;
 constexpr double kViewNear = -1.0;
 constexpr double kViewFar = 1.0;
 
-constexpr GLfloat kAmberRed = 1.0f;
-constexpr GLfloat kAmberGreen = 200 / 255.f;
-constexpr GLfloat kAmberBlue = 0.0f;
-
-constexpr GLdouble kSphereRadius = 0.5; // [view units]
-constexpr GLint kSphereSlices = 64;
-constexpr GLint kSphereStacks = 64;
-constexpr GLfloat kSquareHalfSide = 0.5f; // [view units], in the plane z = 0
-
 constexpr char kChangeCommand[] = "change";
 constexpr char kCircleArgs[] = "circle";
 constexpr char kSquareArgs[] = "square";
@@ -34,15 +27,6 @@ constexpr char kSquareArgs[] = "square";
 // Equal as terminated texts, reading no further than the field holds.
 template <std::size_t N> bool fieldEquals(const char (&field)[N], const char *text) {
     return std::strncmp(field, text, N) == 0;
-}
-
-void drawSquare() {
-    glBegin(GL_POLYGON); // counter-clockwise seen from +z: its front faces the viewer
-    glVertex3f(-kSquareHalfSide, -kSquareHalfSide, 0.0f);
-    glVertex3f(kSquareHalfSide, -kSquareHalfSide, 0.0f);
-    glVertex3f(kSquareHalfSide, kSquareHalfSide, 0.0f);
-    glVertex3f(-kSquareHalfSide, kSquareHalfSide, 0.0f);
-    glEnd();
 }
 
 } // namespace
@@ -99,7 +83,7 @@ void XYScene::render(int /*messageResult*/, int /*eventResult*/) {
     glColor3f(kAmberRed, kAmberGreen, kAmberBlue);
     hlBeginShape(HL_SHAPE_DEPTH_BUFFER, shapeId);
     if (circleSelected != 0) {
-        glutSolidSphere(kSphereRadius, kSphereSlices, kSphereStacks);
+        drawSphere();
     } else {
         drawSquare();
     }

@@ -26,8 +26,10 @@ public:
     // `frameSteps`: the frame clock's steps a frame, or 0 for the real-time clock.
     CaptureRegion(std::unique_ptr<StylusReach> reach, int frameSteps);
 
-    // At hlBeginFrame, the pointer sample handed to the servo.
-    void pointerSampled(const PointerSample &sample) { source->sampled(sample); }
+    // At hlBeginFrame, the pointer sample handed to the servo, and the mapping then.
+    void pointerSampled(const PointerSample &sample, const WorkspaceMapping &mapping) {
+        source->sampled(sample, mapping);
+    }
 
     // At hlEndFrame, when a capture is published.
     void frameEnded();

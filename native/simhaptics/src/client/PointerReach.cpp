@@ -6,17 +6,17 @@
 
 namespace simhaptics {
 
-void PointerReach::sampled(const PointerSample &sample) {
-    if (sample.holdStill) {
+void PointerReach::sampled(const PointerSample &sample, const WorkspaceMapping &mapping) {
+    if (!sample.pointer.mapped) {
         hasLatest = hasEarlier = false;
         return;
     }
-    const Vec3 at = sample.mapping.toView(Vec3{sample.x, sample.y, 0});
+    const Vec3 at = mapping.toView(pointerInWorkspace(sample.pointer, mapping));
     earlier = latest;
     hasEarlier = hasLatest;
     latest = at;
     hasLatest = true;
-    millimetresPerViewUnit = sample.mapping.millimetresPerViewUnit();
+    millimetresPerViewUnit = mapping.millimetresPerViewUnit();
 }
 
 bool PointerReach::reach(const DeviceState &now, double ahead, ViewBox *box, double *travel) const {

@@ -16,7 +16,7 @@ public:
     explicit PointerReach(bool frameClock) : underFrameClock(frameClock) {}
 
     bool reach(const DeviceState &now, double ahead, ViewBox *box, double *travel) const override;
-    void sampled(const PointerSample &sample) override;
+    void sampled(const PointerSample &sample, const WorkspaceMapping &mapping) override;
 
 private:
     // All client thread.
@@ -25,7 +25,7 @@ private:
     bool hasEarlier = false;           // and one before it, to go on from
     Vec3 latest;                       // [view units] where the newest sample puts the stylus
     Vec3 earlier;                      // the one before
-    double millimetresPerViewUnit = 1; // of the newest sample's mapping
+    double millimetresPerViewUnit = 1; // of the mapping the newest sample is followed under
 };
 
 } // namespace simhaptics

@@ -5,6 +5,7 @@
 #include "shared/HapticEvent.h"
 #include "shared/PointerSample.h"
 #include "shared/ViewBox.h"
+#include "shared/Workspace.h"
 
 namespace simhaptics {
 
@@ -20,8 +21,8 @@ public:
                        double *travel) const = 0;
 
     // Client thread: the pointer sample just handed to the servo, for a source that
-    // follows it.
-    virtual void sampled(const PointerSample & /*sample*/) {}
+    // follows it, and the mapping it is followed under.
+    virtual void sampled(const PointerSample & /*sample*/, const WorkspaceMapping & /*mapping*/) {}
 };
 
 } // namespace simhaptics

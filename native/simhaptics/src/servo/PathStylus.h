@@ -17,7 +17,9 @@ public:
     // `followed` may be shared with the client thread, which reads it too (PathReach).
     explicit PathStylus(std::shared_ptr<const StylusPath> followed) : path(std::move(followed)) {}
 
-    Vec3 positionAt(double time) override { return path->positionAt(time, &cursor); }
+    Vec3 positionAt(double time, const WorkspaceMapping &mapping) override {
+        return keepInWorkspace(path->positionAt(time, &cursor), mapping);
+    }
 
 private:
     const std::shared_ptr<const StylusPath> path; // made by the client thread before the
