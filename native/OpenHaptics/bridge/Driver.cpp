@@ -149,14 +149,12 @@ void idleCallback() {
 void openWindow(jint width, jint height) {
     glutInit(&glutArgc, glutArgv);
     holdDeviceThreadBeforeLaterExitHandlers();
-    glutInitWindowSize(width, height);
     glutInitDisplayMode(kDisplayMode);
-    glutCreateWindow(kWindowTitle);
+    createRenderableWindow(kWindowTitle, width, height);
     holdDeviceThreadBeforeLaterExitHandlers();
     glutDisplayFunc(displayCallback);
     glutReshapeFunc(reshapeCallback);
     glutIdleFunc(idleCallback);
-    fitWindowToRenderer();
 }
 
 } // namespace
