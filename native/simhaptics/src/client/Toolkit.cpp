@@ -258,8 +258,8 @@ void Toolkit::endShape() {
     if (!depthShape) return;
     SurfacePool &pool = session.surfaces;
     ViewBox cover;
-    const bool regional =
-        session.region && session.region->cover(session.exchange->device(), session.mapping, &cover);
+    const bool regional = session.region && session.region->cover(session.exchange->device(),
+                                                                  session.mapping, &cover);
     DepthSurface captured = session.capture.capture(session.shapeId, pool.previous(session.shapeId),
                                                     pool.room(session.shapeId, *session.exchange),
                                                     regional ? &cover : nullptr);
