@@ -2,7 +2,8 @@
 // one window resized to 500², 1000², 2000² and 3000 x 2000 pixels, in one run: frame rate
 // ratio = bare frame time / frame time. Two more rows show the floor of a capture of the
 // whole viewport: the bare frame plus a depth read-back as floats and as the buffer's
-// integers. Batches of each work alternate so that all see the same machine; the median
+// integers; one more the floor of any read in the frame, one pixel's: the renderer
+// finishes the frame's drawing for it. Batches of each work alternate so that all see the same machine; the median
 // batch counts. The servo thread runs as it would for a host.
 //
 // The capture reads only the region the stylus can reach before the next one, so each
@@ -68,6 +69,11 @@ void readDepthAsFloat() {
                  depthRead.data());
 }
 
+void readOneDepth() {
+    glReadPixels(current.width / 2, current.height / 2, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 depthRead.data());
+}
+
 void readDepthAsInteger() {
     glReadPixels(0, 0, current.width, current.height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  depthRead.data());
@@ -83,6 +89,7 @@ struct Kept {
 void bare() { palpix::bench::bareFrame(); }
 void bareWithFloatRead() { palpix::bench::bareFrame(readDepthAsFloat); }
 void bareWithIntegerRead() { palpix::bench::bareFrame(readDepthAsInteger); }
+void bareWithOneRead() { palpix::bench::bareFrame(readOneDepth); }
 void library() { palpix::bench::libraryFrame(); }
 
 void libraryKept() {
@@ -102,9 +109,11 @@ struct Work {
 constexpr Work kWorks[] = {{"bare GLUT frame (floor)", bare},
                            {"bare + depth read as GL_FLOAT", bareWithFloatRead},
                            {"bare + depth read as GL_UNSIGNED_INT", bareWithIntegerRead},
+                           {"bare + one depth pixel read", bareWithOneRead},
                            {"palpix haptic frame", library}};
 constexpr int kWorkCount = sizeof kWorks / sizeof kWorks[0];
 constexpr int kIntegerRead = 2;          // the floor of a whole capture
+constexpr int kOneRead = 3;              // the floor of any read within the frame
 constexpr int kLibrary = kWorkCount - 1; // the row the goal is about
 
 double batchMilliseconds(void (*frame)()) {
@@ -196,6 +205,8 @@ int main(int argc, char **argv) {
         std::printf("%-10s %-38s %11.2f\n", name, "  of which the haptic frame's own", owns[s]);
         std::printf("%-10s %-38s %11.2f\n", name, "  of which beyond an integer read",
                     times[kLibrary] - times[kIntegerRead]);
+        std::printf("%-10s %-38s %11.2f\n", name, "  of which beyond one pixel read",
+                    times[kLibrary] - times[kOneRead]);
         const double windowPixels = static_cast<double>(size.width) * size.height;
         const double read =
             kept.frames > 0 ? kept.pixelsRead / static_cast<double>(kept.frames) : 0;

@@ -8,10 +8,10 @@ namespace simhaptics {
 namespace {
 
 // Under the real-time clock the next capture is awaited for this many of the recent
-// frames' median length, and this long more: a frame may come late by as much again, and
-// the host may stall a little beyond. A later one makes the servo hold (ServoStep).
-constexpr double kLateFrames = 2.0;
-constexpr double kLateSlack = 20.0; // [ms]
+// frames' median length, and this long more: a frame may come half as late again, and the
+// host may stall a little beyond. A later one makes the servo hold (ServoStep).
+constexpr double kLateFrames = 1.5;
+constexpr double kLateSlack = 10.0; // [ms]
 
 // `box` as the servo's clamp to the workspace leaves it: the mapping is a uniform
 // positive scale and an offset, so the clamp keeps each axis's order.

@@ -5,8 +5,8 @@
 // stylus can go. Client thread only.
 //
 // Under the frame clock the next capture is published before the steps after it run, so
-// the time ahead is one frame's steps exactly; under the real-time clock twice the recent
-// frames' median length and a little more: a host whose frames pause longer (the frame
+// the time ahead is one frame's steps exactly; under the real-time clock one and a half
+// times the recent frames' median length and a little more: a host whose frames pause longer (the frame
 // bench's alternating batches, a stall) makes the servo hold meanwhile.
 #pragma once
 
