@@ -39,10 +39,9 @@ public:
     // the whole viewport.
     bool cover(const DeviceState &now, const WorkspaceMapping &mapping, ViewBox *box) const;
 
-    // [ms] how far ahead the next capture's publish is awaited.
-    double ahead() const;
-
 private:
+    double ahead() const; // [ms] how far ahead the next capture's publish is awaited
+
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t kFramesTimed = 8; // the median of these sets the pace
 

@@ -22,13 +22,6 @@ struct ViewBox {
         yMin = std::min(yMin, point.y);
         yMax = std::max(yMax, point.y);
     }
-
-    void include(const ViewBox &other) {
-        xMin = std::min(xMin, other.xMin);
-        xMax = std::max(xMax, other.xMax);
-        yMin = std::min(yMin, other.yMin);
-        yMax = std::max(yMax, other.yMax);
-    }
 };
 
 } // namespace simhaptics
