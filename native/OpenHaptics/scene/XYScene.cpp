@@ -5,6 +5,7 @@
 #include <GL/glut.h>
 #include <HD/hd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace palpix {
@@ -27,6 +28,16 @@ constexpr char kSquareArgs[] = "square";
 // Equal as terminated texts, reading no further than the field holds.
 template <std::size_t N> bool fieldEquals(const char (&field)[N], const char *text) {
     return std::strncmp(field, text, N) == 0;
+}
+
+// The largest square centred in the window: the view volume is a cube, so the shape keeps
+// its proportions and stays centred at any window size, and what the toolkit reads from
+// the depth buffer is this same square. A square window is all view. Before the first size
+// is known the viewport stays as the window's context made it.
+void fitViewport(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const int side = std::min(width, height);
+    glViewport((width - side) / 2, (height - side) / 2, side, side);
 }
 
 } // namespace
@@ -78,6 +89,7 @@ void XYScene::endHapticFrame() { hlEndFrame(); }
 void XYScene::preRender() {}
 
 void XYScene::render(int /*messageResult*/, int /*eventResult*/) {
+    fitViewport(width, height);
     // Both buffers start empty, so the surface the toolkit reads back is this frame's shape alone.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(kAmberRed, kAmberGreen, kAmberBlue);
