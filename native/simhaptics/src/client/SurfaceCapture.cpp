@@ -100,15 +100,18 @@ Region regionOf(const ViewBox &cover, int margin, const DepthSurface::ViewToGrid
                   std::max(0, end(vMax, height) - row)};
 }
 
-// Room for `count`: kept, but given back when it is far more than a region needs now,
-// so that what is kept follows the region and a stylus that moves on does not reallocate.
-template <typename T> void fitRoom(std::vector<T> *room, std::size_t count, const T &fill = T{}) {
+// Room for `count`: what is there is kept, but given back when it is far more than the
+// region needs now, so that what is kept follows the region while a region that changes
+// its size a little seldom reallocates. False when the contents went with it.
+template <typename T> bool fitRoom(std::vector<T> *room, std::size_t count, const T &fill = T{}) {
     constexpr std::size_t kSpareFactor = 3;
     constexpr std::size_t kLeastKept = 4096;
-    if (room->capacity() > kSpareFactor * count && room->capacity() > kLeastKept)
+    if (room->capacity() > kSpareFactor * count && room->capacity() > kLeastKept) {
         std::vector<T>(count, fill).swap(*room);
-    else
-        room->resize(count, fill);
+        return false;
+    }
+    room->resize(count, fill);
+    return true;
 }
 
 // Of two regions, what both hold; empty when they do not meet.
@@ -500,7 +503,7 @@ DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
                  source.depthToZ == made.depthToZ;
     const std::size_t pixels = made.region.pixels();
     std::vector<float> heights = std::move(recycled).takeHeights();
-    fitRoom(&heights, pixels);
+    made.inPlace = fitRoom(&heights, pixels) && made.inPlace;
     made.before = !made.comparable ? nullptr
                   : made.inPlace   ? heights.data()
                                    : previous->heightMap().data();
