@@ -14,7 +14,9 @@
 // PALPIX_SIM_PATH says otherwise, the stylus strokes over the sphere pressed 1.5 mm in as a hand
 // does, right at the path's speed (the built-in stroke's 30 mm/s) and back at the pointer's press
 // speed (100 mm/s); `--built-in-path` takes the built-in stroke instead, which presses
-// through the sphere past its centre. Needs a screen of 3000 x 2000 or more:
+// through the sphere past its centre. Under PALPIX_SIM_STYLUS=pointer the bench moves the
+// pointer itself: across the sphere and back at 100 mm/s, pressing it in for a third of a
+// second, down to the sphere's top, and letting it up again, again and again. Needs a screen of 3000 x 2000 or more:
 //   xvfb-run -a -s "-screen 0 3100x2100x24" build/bench/frame/palpix_frame_bench
 #include "SceneFrames.h"
 
@@ -61,6 +63,29 @@ constexpr int kStrokes = 200;
 
 Size current{0, 0}; // the window's, while a size is measured
 
+// The pointer's stroke: over x -0.45..0.45 of the view and back, pressed, let up.
+constexpr double kPointerSpeed = 100.0 / 60.0; // [view units/s]
+constexpr double kPressedFor = 0.33;           // [s] in at 100 mm/s: to the sphere's top
+constexpr double kLiftedFor = kPressedFor / 2; // [s] out at 200 mm/s: back to the front
+bool movePointer = false;
+const Clock::time_point benchStart = Clock::now();
+
+// The pointer as the hand holds it now, in the window's pixels (the view is the largest
+// square centred in the window).
+void injectThePointer() {
+    const std::chrono::duration<double> since = Clock::now() - benchStart;
+    const double travel = std::fmod(since.count() * kPointerSpeed, 2 * (kTo - kFrom));
+    const double x = travel < kTo - kFrom ? kFrom + travel : kTo - (travel - (kTo - kFrom));
+    const int side = std::min(current.width, current.height);
+    simhaptics::PointerState pointer;
+    pointer.x = static_cast<int>(current.width / 2 + x * side / 2);
+    pointer.y = current.height / 2;
+    pointer.windowWidth = current.width;
+    pointer.windowHeight = current.height;
+    pointer.leftButton = std::fmod(since.count(), kPressedFor + kLiftedFor) < kPressedFor;
+    simhaptics::injectPointer(pointer);
+}
+
 // Room for the largest window's depth, made once.
 std::vector<GLuint> depthRead(static_cast<std::size_t>(kLargestPixels));
 
@@ -90,10 +115,13 @@ void bare() { palpix::bench::bareFrame(); }
 void bareWithFloatRead() { palpix::bench::bareFrame(readDepthAsFloat); }
 void bareWithIntegerRead() { palpix::bench::bareFrame(readDepthAsInteger); }
 void bareWithOneRead() { palpix::bench::bareFrame(readOneDepth); }
-void library() { palpix::bench::libraryFrame(); }
+void library() {
+    if (movePointer) injectThePointer();
+    palpix::bench::libraryFrame();
+}
 
 void libraryKept() {
-    palpix::bench::libraryFrame();
+    library();
     simhaptics::SurfaceInfo info;
     if (!simhaptics::lastSurface(kSceneShape, &info)) return;
     kept.pixelsRead += static_cast<double>(info.columns) * info.rows;
@@ -185,8 +213,9 @@ void followTheHandsStroke() {
 
 int main(int argc, char **argv) {
     const bool builtIn = argc > 1 && std::strcmp(argv[1], "--built-in-path") == 0;
-    if (!builtIn && std::getenv("PALPIX_SIM_STYLUS") == nullptr &&
-        std::getenv("PALPIX_SIM_PATH") == nullptr)
+    const char *stylus = std::getenv("PALPIX_SIM_STYLUS");
+    movePointer = stylus != nullptr && std::strcmp(stylus, "pointer") == 0;
+    if (!builtIn && stylus == nullptr && std::getenv("PALPIX_SIM_PATH") == nullptr)
         followTheHandsStroke();
     palpix::bench::startScene("palpix frame bench", kSizes[0].width);
     std::printf("%-10s %-38s %11s %12s\n", "size", "work", "frame [ms]", "rate / bare");
