@@ -19,6 +19,9 @@ constexpr GLuint kClearedDepthBits = 0xFFFFFFFFu; // glClear's default depth, 1.
 constexpr GLuint kUnwrittenMark = 1;
 // Small enough that a band stays in the cache between its read and its pass [pixels].
 constexpr std::size_t kBandPixels = 64 * 1024;
+// Of the viewport's pixels, the most a region reads before the whole viewport is read:
+// one in this many.
+constexpr std::size_t kMostRegionShare = 2;
 // Unsigned normalised depth to [0, 1], as OpenGL turns it into a float.
 constexpr double kDepthScale = 1.0 / 4294967295.0;
 
@@ -407,9 +410,13 @@ bool SurfaceCapture::plan(HLuint shape, const DepthSurface *previous, const Dept
         return false;
     plan.grid = gridOf(viewProjection, plan.width, plan.height);
     plan.depthToZ = depthToZOf(plan.unproject);
+    const Region whole{0, 0, plan.width, plan.height};
     plan.region = cover != nullptr && !cover->empty()
                       ? regionOf(*cover, kMargin, plan.grid, plan.width, plan.height)
-                      : Region{0, 0, plan.width, plan.height};
+                      : whole;
+    // A region that moves is converted whole each frame, where the whole viewport, read
+    // again, keeps every row whose depths stayed: past a share of it the whole is cheaper.
+    if (plan.region.pixels() * kMostRegionShare > whole.pixels()) plan.region = whole;
     plan.x = viewport[0] + plan.region.column;
     plan.y = viewport[1] + plan.region.row;
 
