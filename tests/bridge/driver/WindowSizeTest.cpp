@@ -27,7 +27,9 @@ void expectMadeAsWideAsTheGLRenders(int width) {
         {
             beginChild(out.timeline);
             useSimulatedDevice(true, out.journal);
-            PALPIX_JNI_INIT(jniEnv(), makeHost("awaitInit; pause 300; dispose"), width, kHeight);
+            // The command taken is a frame drawn; the dispose ends the one after.
+            PALPIX_JNI_INIT(jniEnv(), makeHost("awaitInit; send change circle 1; dispose"), width,
+                            kHeight);
         },
         ExitedWithCode(255),
         "The window is " + std::to_string(kRendered) + " x " + std::to_string(kHeight) +
