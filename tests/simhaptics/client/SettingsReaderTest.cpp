@@ -102,6 +102,35 @@ TEST(SettingsReaderTest, TheStylusFollowsAPathOrThePointerButNotBoth) {
     }
 }
 
+TEST(SettingsReaderTest, TheCaptureReadsTheRegionOrTheWholeViewport) {
+    const struct {
+        const char *capture;
+        bool read;
+        bool wholeViewport;
+        const char *error;
+    } cases[] = {
+        {nullptr, true, false, ""},
+        {"", true, false, ""},
+        {"region", true, false, ""},
+        {"viewport", true, true, ""},
+        {"whole", false, false,
+         "palpix-sim: PALPIX_SIM_CAPTURE=whole: expected \"region\" or \"viewport\""},
+        {"Viewport", false, false,
+         "palpix-sim: PALPIX_SIM_CAPTURE=Viewport: expected \"region\" or \"viewport\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.capture ? c.capture : "(unset)");
+        Settings settings;
+        settings.wholeViewport = !c.wholeViewport; // each value sets it, either way
+        std::string error;
+        ASSERT_EQ(readCapture(c.capture, &settings, &error), c.read);
+        EXPECT_EQ(error, c.error);
+        if (c.read) {
+            EXPECT_EQ(settings.wholeViewport, c.wholeViewport);
+        }
+    }
+}
+
 TEST(SettingsReaderTest, AValueIsQuotedShortAndOnOneLine) {
     const std::string huge(100000, 'x');
     const struct {
@@ -124,15 +153,15 @@ TEST(SettingsReaderTest, AValueIsQuotedShortAndOnOneLine) {
 
 TEST(SettingsReaderTest, ANameThatIsNoSettingIsOneWarningNamingTheSettings) {
     const std::string known = "the settings are PALPIX_SIM_DEVICE, PALPIX_SIM_CLOCK, "
-                              "PALPIX_SIM_STYLUS, PALPIX_SIM_PATH, PALPIX_SIM_TRACE and "
-                              "PALPIX_SIM_RECORD";
+                              "PALPIX_SIM_STYLUS, PALPIX_SIM_PATH, PALPIX_SIM_TRACE, "
+                              "PALPIX_SIM_RECORD and PALPIX_SIM_CAPTURE";
     const struct {
         std::vector<const char *> environment;
         std::string warning;
     } cases[] = {
         {{"HOME=/root", "PALPIX_SIM_CLOCK=frame:5", "PALPIX_HAPTICS=sim"}, ""},
         {{"PALPIX_SIM_DEVICE=", "PALPIX_SIM_CLOCK=", "PALPIX_SIM_STYLUS=", "PALPIX_SIM_PATH=",
-          "PALPIX_SIM_TRACE=", "PALPIX_SIM_RECORD="},
+          "PALPIX_SIM_TRACE=", "PALPIX_SIM_RECORD=", "PALPIX_SIM_CAPTURE=viewport"},
          ""},
         {{"PATH=/bin", "PALPIX_SIM_CLOK=frame:5"},
          "palpix-sim: PALPIX_SIM_CLOK: not a setting of the simulated device, ignored; " + known},

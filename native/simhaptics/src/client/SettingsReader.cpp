@@ -20,9 +20,9 @@ constexpr char kFramePrefix[] = "frame:";
 constexpr long kMostFrameSteps = 60000; // [1 ms steps] a minute of device time a frame
 
 constexpr char kSettingPrefix[] = "PALPIX_SIM_";
-constexpr const char *kSettingNames[] = {"PALPIX_SIM_DEVICE", "PALPIX_SIM_CLOCK",
-                                         "PALPIX_SIM_STYLUS", "PALPIX_SIM_PATH",
-                                         "PALPIX_SIM_TRACE",  "PALPIX_SIM_RECORD"};
+constexpr const char *kSettingNames[] = {
+    "PALPIX_SIM_DEVICE", "PALPIX_SIM_CLOCK",  "PALPIX_SIM_STYLUS", "PALPIX_SIM_PATH",
+    "PALPIX_SIM_TRACE",  "PALPIX_SIM_RECORD", "PALPIX_SIM_CAPTURE"};
 constexpr std::size_t kMostUnknownNamed = 3; // the rest only counted, so the line stays short
 
 bool isSet(const char *value) { return value != nullptr && value[0] != '\0'; }
@@ -131,11 +131,29 @@ bool readSettings(const char *device, const char *clock, const char *stylus, con
     return true;
 }
 
+bool readCapture(const char *capture, Settings *settings, std::string *error) {
+    if (!isSet(capture) || std::strcmp(capture, "region") == 0) {
+        settings->wholeViewport = false;
+    } else if (std::strcmp(capture, "viewport") == 0) {
+        settings->wholeViewport = true;
+    } else {
+        *error =
+            settingPrefix("PALPIX_SIM_CAPTURE", capture) + "expected \"region\" or \"viewport\"";
+        return false;
+    }
+    return true;
+}
+
 bool readSettingsFromEnvironment(Settings *settings, std::string *error) {
-    return readSettings(std::getenv("PALPIX_SIM_DEVICE"), std::getenv("PALPIX_SIM_CLOCK"),
-                        std::getenv("PALPIX_SIM_STYLUS"), std::getenv("PALPIX_SIM_PATH"),
-                        std::getenv("PALPIX_SIM_TRACE"), std::getenv("PALPIX_SIM_RECORD"), settings,
-                        error);
+    Settings read;
+    if (!readSettings(std::getenv("PALPIX_SIM_DEVICE"), std::getenv("PALPIX_SIM_CLOCK"),
+                      std::getenv("PALPIX_SIM_STYLUS"), std::getenv("PALPIX_SIM_PATH"),
+                      std::getenv("PALPIX_SIM_TRACE"), std::getenv("PALPIX_SIM_RECORD"), &read,
+                      error) ||
+        !readCapture(std::getenv("PALPIX_SIM_CAPTURE"), &read, error))
+        return false;
+    *settings = read;
+    return true;
 }
 
 std::string unknownSettings(const char *const *environment) {
