@@ -151,6 +151,7 @@ void openWindow(jint width, jint height) {
     glutInitWindowSize(width, height);
     glutInitDisplayMode(kDisplayMode);
     glutCreateWindow(kWindowTitle);
+    watchWindowConnection();
     holdDeviceThreadBeforeLaterExitHandlers();
     glutDisplayFunc(displayCallback);
     glutReshapeFunc(reshapeCallback);

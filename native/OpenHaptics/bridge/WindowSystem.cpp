@@ -7,13 +7,18 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 
 namespace {
 
 constexpr int kFailureStatus = -1;
+constexpr int kXlibLostStatus = 1; // how Xlib's own handling ends a lost connection
+// A connection whose server hung up or failed, as poll sees it without reading.
+constexpr short kHungUp = POLLRDHUP | POLLHUP | POLLERR | POLLNVAL;
 constexpr int kLineSize = 256;  // [bytes]
 constexpr int kCauseSize = 160; // [bytes]
 
@@ -22,10 +27,13 @@ XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
 bool failing = false; // a failure end has begun; a failure within it (in "stop") ends at once
 Display *checkConnection = nullptr; // opened by displayOpens
+// GLUT's connection, the window's; written by the device thread, read by an ending thread.
+std::atomic<Display *> windowConnection{nullptr};
 
 [[noreturn]] void fail(const char *line) {
-    // Another thread's exit tears the window down under the device thread: its end stands.
-    pausePoint();
+    // When another thread's end came first (its exit tears the window down under this
+    // thread, or it lost its own connection to the same server), that end stands.
+    beginOwnEnd();
     if (failing) std::_Exit(kFailureStatus);
     failing = true;
     std::fputs(line, stderr);
@@ -45,13 +53,34 @@ int onXError(Display *display, XErrorEvent *error) {
     fail(line);
 }
 
-// Must not return: Xlib ends the process itself when it does.
-int onXIOError(Display *display) {
-    if (!onDeviceThread()) return previousIOErrorHandler(display);
+[[noreturn]] void failOnLostConnection(Display *display) {
     char line[kLineSize];
     std::snprintf(line, sizeof line, "Lost the connection to the X display \"%s\"",
                   DisplayString(display));
     fail(line);
+}
+
+// Must not return on the device thread: Xlib ends the process itself when it does.
+int onXIOError(Display *display) {
+    if (!onDeviceThread()) return previousIOErrorHandler(display);
+    failOnLostConnection(display);
+}
+
+// The window connection's own end of a lost connection, which Xlib calls once the
+// process-wide handler above has returned: a host's window toolkit (AWT) may have put
+// its own there, which returns. Without this the device thread would run the exit
+// handlers from inside GL, while the toolkit's thread runs them for its own connection.
+[[noreturn]] void onWindowConnectionLost(Display *display, void *) {
+    if (!onDeviceThread()) std::exit(kXlibLostStatus);
+    failOnLostConnection(display);
+}
+
+// Any thread: asks the kernel whether the server hung up, without touching Xlib.
+bool windowConnectionLost() {
+    Display *const display = windowConnection.load();
+    if (display == nullptr) return false;
+    pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
+    return ::poll(&connection, 1, 0) == 1 && (connection.revents & kHungUp) != 0;
 }
 
 // freeglut goes on after its error function returns, into what failed: never return.
@@ -85,6 +114,14 @@ void endOnWindowSystemFailure() {
     previousErrorHandler = XSetErrorHandler(onXError);
     previousIOErrorHandler = XSetIOErrorHandler(onXIOError);
     glutInitErrorFunc(onGlutError);
+}
+
+void watchWindowConnection() {
+    Display *const display = glXGetCurrentDisplay();
+    if (display == nullptr) return;
+    XSetIOErrorExitHandler(display, onWindowConnectionLost, nullptr);
+    windowConnection.store(display);
+    skipExitHandlersWhen(windowConnectionLost);
 }
 
 void checkWindowExists() {

@@ -16,6 +16,11 @@ void closeDisplayCheck();
 // toolkit) still go to the handlers that were installed before.
 void endOnWindowSystemFailure();
 
+// Device thread, once the window is current: a lost window connection ends the process as
+// above even when a host's window toolkit has since put its own handler in place of
+// ours. An end on another thread skips the exit handlers once this connection is lost.
+void watchWindowConnection();
+
 // Asks the X server about the current window. A window that another client destroyed is
 // only unmapped as far as GLUT knows, so no drawing ever fails on it; the question does,
 // and ends the process through the X error handler.
