@@ -109,6 +109,7 @@ void lookForDispose() {
 
 void displayCallback() {
     pausePoint();
+    keepWindowSystemHandlers();
     drawnSinceIdle = true;
     const bool got = readHostRequests();
     const int messageResult = got ? scene->processMessage(&incomingMessage) : 0;

@@ -81,23 +81,26 @@ bool windowSystemLost() {
     return lost != nullptr && lost();
 }
 
+// The device thread's own end came first: it stands, and its exit handlers (if it runs
+// them) must not run twice at once. The calling thread never returns into them.
+[[noreturn]] void yieldToOwnEnd(int status) {
+    std::this_thread::sleep_for(kOwnEndLimit);
+    endNow(status);
+}
+
 void atProcessEnd(int status, void *) {
     if (isDeviceThread) {
         beginOwnEnd();
         releaseOwnState();
         return;
     }
-    // The device thread's own end came first: it stands, and its exit handlers (if it
-    // runs them) must not run twice at once. This thread never returns into them.
-    if (!claimEnd(Ender::Elsewhere)) {
-        std::this_thread::sleep_for(kOwnEndLimit);
-        endNow(status);
-    }
-    if (deviceState.load() == DeviceState::Outside) {
+    if (!claimEnd(Ender::Elsewhere)) yieldToOwnEnd(status);
+    if (deviceState.load() != DeviceState::Outside) {
+        awaitDeviceThreadHeld(kHoldLimit);
+    } else if (!windowSystemLost()) {
         releaseOwnState();
         return;
     }
-    awaitDeviceThreadHeld(kHoldLimit);
     if (windowSystemLost()) endNow(status);
 }
 
@@ -143,6 +146,12 @@ void holdDeviceThreadForExit() {
     }
     // The device thread is ending the process itself: let it, before the exit handlers.
     std::this_thread::sleep_for(kOwnEndLimit);
+}
+
+void endElsewhereWithoutExitHandlers(int status) {
+    if (!claimEnd(Ender::Elsewhere)) yieldToOwnEnd(status);
+    awaitDeviceThreadHeld(kHoldLimit);
+    endNow(status);
 }
 
 void skipExitHandlersWhen(bool (*lost)()) { connectionLost.store(lost); }

@@ -40,6 +40,11 @@ void beginOwnEnd();
 // seconds. When the device thread is ending the process itself, waits for that end instead.
 void holdDeviceThreadForExit();
 
+// Any other thread that lost its connection to the window system while the device
+// thread's is lost too: ends the process with `status` once the device thread is held,
+// without the exit handlers, which would use the dead connection.
+[[noreturn]] void endElsewhereWithoutExitHandlers(int status);
+
 // `lost` tells whether the device thread's window-system connection is gone. An exit on
 // another thread then skips the exit handlers once the device thread is held: they would
 // use the dead connection, or a lock the held device thread keeps.

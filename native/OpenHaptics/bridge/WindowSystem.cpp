@@ -22,9 +22,10 @@ constexpr short kHungUp = POLLRDHUP | POLLHUP | POLLERR | POLLNVAL;
 constexpr int kLineSize = 256;  // [bytes]
 constexpr int kCauseSize = 160; // [bytes]
 
-// Device thread only; installed once, before the window opens.
-XErrorHandler previousErrorHandler = nullptr;
-XIOErrorHandler previousIOErrorHandler = nullptr;
+// The handlers that ours pass other threads' errors on to; written by the device thread,
+// read by any thread that meets an X error.
+std::atomic<XErrorHandler> previousErrorHandler{nullptr};
+std::atomic<XIOErrorHandler> previousIOErrorHandler{nullptr};
 bool failing = false; // a failure end has begun; a failure within it (in "stop") ends at once
 Display *checkConnection = nullptr; // opened by displayOpens
 // GLUT's connection, the window's; written by the device thread, read by an ending thread.
@@ -44,7 +45,7 @@ std::atomic<Display *> windowConnection{nullptr};
 }
 
 int onXError(Display *display, XErrorEvent *error) {
-    if (!onDeviceThread()) return previousErrorHandler(display, error);
+    if (!onDeviceThread()) return previousErrorHandler.load()(display, error);
     char cause[kCauseSize];
     XGetErrorText(display, error->error_code, cause, sizeof cause);
     char line[kLineSize];
@@ -60,27 +61,32 @@ int onXError(Display *display, XErrorEvent *error) {
     fail(line);
 }
 
-// Must not return on the device thread: Xlib ends the process itself when it does.
-int onXIOError(Display *display) {
-    if (!onDeviceThread()) return previousIOErrorHandler(display);
-    failOnLostConnection(display);
-}
-
-// The window connection's own end of a lost connection, which Xlib calls once the
-// process-wide handler above has returned: a host's window toolkit (AWT) may have put
-// its own there, which returns. Without this the device thread would run the exit
-// handlers from inside GL, while the toolkit's thread runs them for its own connection.
-[[noreturn]] void onWindowConnectionLost(Display *display, void *) {
-    if (!onDeviceThread()) std::exit(kXlibLostStatus);
-    failOnLostConnection(display);
-}
-
 // Any thread: asks the kernel whether the server hung up, without touching Xlib.
 bool windowConnectionLost() {
     Display *const display = windowConnection.load();
     if (display == nullptr) return false;
     pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
     return ::poll(&connection, 1, 0) == 1 && (connection.revents & kHungUp) != 0;
+}
+
+// Must not return on the device thread: Xlib ends the process itself when it does. On
+// another thread (a host's window toolkit) the handler before ours has its say; when the
+// window's connection is gone as well, the server is, and the process ends as Xlib's own
+// handling would end it, but without the exit handlers.
+int onXIOError(Display *display) {
+    if (onDeviceThread()) failOnLostConnection(display);
+    const int result = previousIOErrorHandler.load()(display);
+    if (windowConnectionLost()) endElsewhereWithoutExitHandlers(kXlibLostStatus);
+    return result;
+}
+
+// The window connection's own end of a lost connection, which Xlib calls once the
+// process-wide handler has returned: a host's window toolkit (AWT) may have put its own
+// in place of ours, and it returns. Without this the device thread would run the exit
+// handlers from inside GL, while the toolkit's thread runs them for its own connection.
+[[noreturn]] void onWindowConnectionLost(Display *display, void *) {
+    if (!onDeviceThread()) endElsewhereWithoutExitHandlers(kXlibLostStatus);
+    failOnLostConnection(display);
 }
 
 // freeglut goes on after its error function returns, into what failed: never return.
@@ -111,9 +117,15 @@ void closeDisplayCheck() {
 }
 
 void endOnWindowSystemFailure() {
-    previousErrorHandler = XSetErrorHandler(onXError);
-    previousIOErrorHandler = XSetIOErrorHandler(onXIOError);
+    keepWindowSystemHandlers();
     glutInitErrorFunc(onGlutError);
+}
+
+void keepWindowSystemHandlers() {
+    const XErrorHandler error = XSetErrorHandler(onXError);
+    if (error != onXError) previousErrorHandler.store(error);
+    const XIOErrorHandler lost = XSetIOErrorHandler(onXIOError);
+    if (lost != onXIOError) previousIOErrorHandler.store(lost);
 }
 
 void watchWindowConnection() {
