@@ -31,6 +31,7 @@ enum class Ender {
 std::atomic<DeviceState> deviceState{DeviceState::Outside};
 std::atomic<Ender> ender{Ender::Nobody};
 std::atomic<bool (*)()> connectionLost{nullptr}; // written by the device thread
+std::atomic<Clock::rep> ownEndDeadline{0};        // steady clock ticks; 0: nobody waits yet
 void (*releaseState)() = nullptr;                // written by the device thread before the install
 bool handlerInstalled = false;                   // device thread
 
@@ -81,10 +82,19 @@ bool windowSystemLost() {
     return lost != nullptr && lost();
 }
 
+// Waits for the device thread's own end, which came first, until kOwnEndLimit after the
+// first thread began to wait: a shutdown hook and then the VM's exit wait once together.
+void awaitOwnEnd() {
+    const Clock::rep proposed = (Clock::now() + kOwnEndLimit).time_since_epoch().count();
+    Clock::rep deadline = 0;
+    if (ownEndDeadline.compare_exchange_strong(deadline, proposed)) deadline = proposed;
+    std::this_thread::sleep_until(Clock::time_point(Clock::duration(deadline)));
+}
+
 // The device thread's own end came first: it stands, and its exit handlers (if it runs
 // them) must not run twice at once. The calling thread never returns into them.
 [[noreturn]] void yieldToOwnEnd(int status) {
-    std::this_thread::sleep_for(kOwnEndLimit);
+    awaitOwnEnd();
     endNow(status);
 }
 
@@ -145,7 +155,7 @@ void holdDeviceThreadForExit() {
         return;
     }
     // The device thread is ending the process itself: let it, before the exit handlers.
-    std::this_thread::sleep_for(kOwnEndLimit);
+    awaitOwnEnd();
 }
 
 void endElsewhereWithoutExitHandlers(int status) {
