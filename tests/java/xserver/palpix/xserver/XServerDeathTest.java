@@ -86,12 +86,30 @@ class XServerDeathTest {
                 + " rest by the toolkit's");
     }
 
+    @Test
+    void aListenerThatKeepsTheDeviceThreadsStopLosesTheEndToALaterExit() throws Exception {
+        Path dir = emptyDir("x-death-held-stop");
+        try (XServer server = XServer.start();
+                ChildProcess child = launch(Host.FRAME_FIRST, dir, server.display())) {
+            child.tell("holdStop");
+            child.tell("start", "300", "300");
+            child.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+            server.kill();
+            child.awaitReport(r -> r.command.equals("stop"), "the device thread's stop");
+            child.tell("exitAfter", "0", "7");
+            assertEquals(7, child.awaitExit(), "the later exit's status" + child.transcript());
+            assertEquals(List.of(LOST_LINE + server.display() + "\""), child.stderr(),
+                    child.transcript());
+            child.assertNoJniCheckReport();
+        }
+        try (Stream<Path> files = Files.list(dir)) {
+            assertEquals(List.of(), files.collect(Collectors.toList()), "crash reports");
+        }
+    }
+
     /** "device" or "toolkit" for a clean end, else what went wrong. */
     private static String runOnce(int run, Host host, int delay, String what) throws Exception {
-        Path dir = Files.createDirectories(TestSettings.workDir().resolve("x-death-" + run));
-        try (Stream<Path> old = Files.list(dir)) {
-            for (Path file : old.collect(Collectors.toList())) Files.delete(file);
-        }
+        Path dir = emptyDir("x-death-" + run);
         try (XServer server = XServer.start();
                 ChildProcess child = launch(host, dir, server.display())) {
             awaitWindows(host, child);
@@ -127,6 +145,15 @@ class XServerDeathTest {
             }
         }
         return "device";
+    }
+
+    /** A directory for one child's crash reports, emptied of an earlier run's. */
+    private static Path emptyDir(String name) throws IOException {
+        Path dir = Files.createDirectories(TestSettings.workDir().resolve(name));
+        try (Stream<Path> old = Files.list(dir)) {
+            for (Path file : old.collect(Collectors.toList())) Files.delete(file);
+        }
+        return dir;
     }
 
     private static ChildProcess launch(Host host, Path dir, String display) throws IOException {
