@@ -31,7 +31,7 @@ enum class Ender {
 std::atomic<DeviceState> deviceState{DeviceState::Outside};
 std::atomic<Ender> ender{Ender::Nobody};
 std::atomic<bool (*)()> connectionLost{nullptr}; // written by the device thread
-std::atomic<Clock::rep> ownEndDeadline{0};        // steady clock ticks; 0: nobody waits yet
+std::atomic<Clock::rep> ownEndDeadline{0};       // steady clock ticks; 0: nobody waits yet
 void (*releaseState)() = nullptr;                // written by the device thread before the install
 bool handlerInstalled = false;                   // device thread
 
@@ -102,6 +102,7 @@ void atProcessEnd(int status, void *) {
     if (isDeviceThread) {
         beginOwnEnd();
         releaseOwnState();
+        if (windowSystemLost()) endNow(status);
         return;
     }
     if (!claimEnd(Ender::Elsewhere)) yieldToOwnEnd(status);
