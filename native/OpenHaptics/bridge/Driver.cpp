@@ -4,6 +4,7 @@
 // dispose itself, and asks whether the window still exists, a few milliseconds apart.
 #include "bridge/Driver.h"
 
+#include "bridge/ExitHold.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
@@ -163,6 +164,7 @@ void openWindow(jint width, jint height) {
 
 void startDriver(JNIEnv *env, jobject host, jint width, jint height, SceneFactory makeScene) {
     enterDeviceThread(releaseScene);
+    offerExitHold(env);
     bindJava(env, host);
     replaceScene(makeScene());
     if (!startHaptics()) {

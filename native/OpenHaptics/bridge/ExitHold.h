@@ -5,5 +5,7 @@
 
 #include <jni.h>
 
-// ExitHold.holdDeviceThread() of the host package: a static native method.
-extern "C" JNIEXPORT void JNICALL PALPIX_JNI_EXIT_HOLD(JNIEnv *env, jclass exitHold);
+// Device thread, as init begins: gives the host package's ExitHold its native method,
+// registered rather than exported, so that init stays the library's one export. A host
+// without the class (the bare contract) goes without the hook.
+void offerExitHold(JNIEnv *env);

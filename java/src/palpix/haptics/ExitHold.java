@@ -20,13 +20,24 @@ final class ExitHold {
     static synchronized void install() {
         if (installed) return;
         try {
-            Runtime.getRuntime().addShutdownHook(new Thread(ExitHold::holdDeviceThread, HOOK_NAME));
+            Runtime.getRuntime().addShutdownHook(new Thread(ExitHold::hold, HOOK_NAME));
         } catch (IllegalStateException ending) {
             return; // the VM is already ending, and the library's own exit handler holds
         }
         installed = true;
     }
 
-    /** Returns once the device thread is held, outside the library, or not held in time. */
+    private static void hold() {
+        try {
+            holdDeviceThread();
+        } catch (UnsatisfiedLinkError notYet) {
+            // The library gives the method as the first start begins: no device thread yet.
+        }
+    }
+
+    /**
+     * Returns once the device thread is held, outside the library, or not held in time.
+     * Registered by the library, not exported.
+     */
     private static native void holdDeviceThread();
 }
