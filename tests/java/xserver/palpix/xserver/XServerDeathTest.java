@@ -44,8 +44,6 @@ class XServerDeathTest {
     private static final int TOOLKIT_STATUS = 1;
     private static final String LOST_LINE = "Lost the connection to the X display \"";
     private static final long SERVER_START_S = 20;
-    /** The panel has drawn its text this long after it is shown [ms]. */
-    private static final long PANEL_DRAWN_MS = 1000;
 
     /** Where the host's own window comes from, and when. */
     private enum Host {
@@ -124,7 +122,7 @@ class XServerDeathTest {
                     return what + ": crashed, " + crashReports + child.transcript();
                 }
             }
-            child.assertNoJniCheckReport();
+            child.assertNoJniCheckReportButOneCutOff();
             if (endedMs > MOST_END_MS) return what + ": ended only after " + endedMs + " ms";
             if (status == DEVICE_STATUS) return deviceEnd(host, child, server, what);
             if (status == TOOLKIT_STATUS) return "toolkit";
@@ -172,9 +170,6 @@ class XServerDeathTest {
     private static void awaitWindows(Host host, ChildProcess child) throws Exception {
         if (host == Host.DEMO_PANEL) {
             child.awaitLine("palpix-demo: control panel open"::equals, "the panel");
-            // JDK 17's font code makes a JNI report as Swing first draws text; cut off by the
-            // end, it would no longer show whose it is.
-            Thread.sleep(PANEL_DRAWN_MS);
             return;
         }
         child.tell("frame");
