@@ -44,8 +44,20 @@ std::atomic<Display *> windowConnection{nullptr};
     endWithoutExitHandlers(kFailureStatus);
 }
 
+// Passes another thread's error on to the handler before ours. A toolkit that passes
+// what it does not know back to the handler it replaced (ours) gets it ignored instead
+// of an endless round.
+template <typename Handler, typename... Args> int passOn(Handler handler, Args... args) {
+    thread_local bool passing = false;
+    if (passing || handler == nullptr) return 0;
+    passing = true;
+    const int result = handler(args...);
+    passing = false;
+    return result;
+}
+
 int onXError(Display *display, XErrorEvent *error) {
-    if (!onDeviceThread()) return previousErrorHandler.load()(display, error);
+    if (!onDeviceThread()) return passOn(previousErrorHandler.load(), display, error);
     char cause[kCauseSize];
     XGetErrorText(display, error->error_code, cause, sizeof cause);
     char line[kLineSize];
@@ -75,7 +87,7 @@ bool windowConnectionLost() {
 // handling would end it, but without the exit handlers.
 int onXIOError(Display *display) {
     if (onDeviceThread()) failOnLostConnection(display);
-    const int result = previousIOErrorHandler.load()(display);
+    const int result = passOn(previousIOErrorHandler.load(), display);
     if (windowConnectionLost()) endElsewhereWithoutExitHandlers(kXlibLostStatus);
     return result;
 }
