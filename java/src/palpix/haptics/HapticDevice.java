@@ -361,6 +361,7 @@ public class HapticDevice {
     private static synchronized void loadLibrary() {
         if (libraryLoaded) return;
         System.loadLibrary(LIBRARY_NAME);
+        ExitHold.install();
         libraryLoaded = true;
     }
 }
