@@ -44,6 +44,9 @@ class NativeAccessTest {
     void hostStartsWithoutWarning(String name, List<String> launch) throws Exception {
         List<String> command =
                 new ArrayList<>(List.of(TestSettings.javaExecutable(), "-Xcheck:jni"));
+        if (!TestSettings.jarCarriesLibraries()) {
+            command.add("-Dpalpix.library.path=" + TestSettings.libraryDir());
+        }
         command.addAll(launch);
         Map<String, String> environment = Map.of("PALPIX_SIM_DEVICE", "absent",
                 "XDG_CACHE_HOME", TestSettings.workDir().resolve("cache-native-access").toString());
