@@ -6,7 +6,6 @@ import java.net.URISyntaxException;
 import java.net.URL;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileAlreadyExistsException;
-import java.nio.file.FileSystems;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
@@ -59,6 +58,8 @@ final class NativeLoader {
     private static final String LIBRARY_LIST = "libraries";
     /** The cache folder's name under the user's cache. */
     private static final String CACHE_NAME = "palpix";
+    /** Linux's folder of the calling process, owned by the user it runs as. */
+    private static final String PROCESS_FOLDER = "/proc/self/";
     /** Hex digits of the content hash that name a cache folder (128 bits). */
     private static final int HASH_DIGITS = 32;
     private static final Set<PosixFilePermission> PRIVATE_FOLDER =
@@ -167,7 +168,6 @@ final class NativeLoader {
             tried.add(where + ": this jar holds no " + fileName);
             return false;
         }
-        libraries.put(fileName, libraries.remove(fileName)); // loaded last, after its dependencies
         Path folder;
         try {
             folder = extract(libraries);
@@ -219,8 +219,9 @@ final class NativeLoader {
      * one that is missing or differs; returns the folder.
      */
     private static Path extract(Map<String, byte[]> libraries) throws IOException {
-        UserPrincipal user = FileSystems.getDefault().getUserPrincipalLookupService()
-                .lookupPrincipalByName(System.getProperty("user.name"));
+        // The process's own folder belongs to the user it runs as, whether or not that user
+        // has a name.
+        UserPrincipal user = Files.getOwner(Paths.get(PROCESS_FOLDER));
         Path userCache = userCache();
         Files.createDirectories(userCache);
         Path palpix = privateFolder(userCache.resolve(CACHE_NAME), user);
@@ -238,10 +239,15 @@ final class NativeLoader {
     }
 
     /** $XDG_CACHE_HOME when it is an absolute path, else ~/.cache. */
-    private static Path userCache() {
+    private static Path userCache() throws IOException {
         String xdg = System.getenv("XDG_CACHE_HOME");
         if (xdg != null && Paths.get(xdg).isAbsolute()) return Paths.get(xdg);
-        return Paths.get(System.getProperty("user.home"), ".cache");
+        Path home = Paths.get(System.getProperty("user.home"));
+        if (!home.isAbsolute()) {
+            throw new IOException("no cache folder: XDG_CACHE_HOME is not an absolute path, "
+                    + "and neither is the home folder, \"" + home + "\"");
+        }
+        return home.resolve(".cache");
     }
 
     /** Makes the folder 0700 if missing; refuses one that is not the user's alone to write. */
