@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.IOException;
+import java.io.InputStream;
 import java.nio.file.FileSystems;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -36,6 +37,7 @@ class NativeLoaderTest {
     private static final int JVMS_AT_ONCE = 4;
     private static final String JNI_LIBRARY = "libpalpix_haptics.so";
     private static final String DEPENDENCY = "libsimhaptics.so.0";
+    private static final String JAR_LIBRARY = "/palpix/haptics/natives/linux-x86_64/" + JNI_LIBRARY;
     private static final String OTHER_USER = "nobody";
     private static final int UNCAUGHT_ERROR_STATUS = 1;
 
@@ -68,6 +70,51 @@ class NativeLoaderTest {
             assertEquals("rwx------", PosixFilePermissions.toString(
                     Files.getPosixFilePermissions(folderOnTheWay)), folderOnTheWay.toString());
         }
+    }
+
+    /** A launch's extra options, given the folder of a library that does not load. */
+    interface Options {
+        List<String> given(Path broken);
+    }
+
+    static Stream<Arguments> places() {
+        String library = TestSettings.libraryDir();
+        return Stream.of(
+                Arguments.of("palpix.library.path, after a folder without it", (Options) broken ->
+                        List.of("-Dpalpix.library.path=" + broken.resolve("none") + ":" + library),
+                        false),
+                Arguments.of("java.library.path", (Options) broken ->
+                        List.of("-Djava.library.path=" + library), false),
+                Arguments.of("before java.library.path: palpix.library.path", (Options) broken ->
+                        List.of("-Dpalpix.library.path=" + library,
+                                "-Djava.library.path=" + broken), false),
+                Arguments.of("the jar's own, past a library without its dependency",
+                        (Options) broken ->
+                        List.of("-Djava.library.path=" + broken), true));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("places")
+    void theFirstPlaceWithALibraryThatLoadsGivesIt(String name, Options options, boolean extracted)
+            throws Exception {
+        Path cache = freshCache("places");
+        Path broken = Files.createDirectories(cache.resolve("broken"));
+        // The jar's library alone, as a user might copy it: its dependency is missing.
+        try (InputStream library = NativeLoaderTest.class.getResourceAsStream(JAR_LIBRARY)) {
+            Files.copy(library, broken.resolve(JNI_LIBRARY));
+        }
+        List<String> command = new ArrayList<>(List.of(TestSettings.javaExecutable(),
+                "-Xcheck:jni", ChildProcess.CLASS_PATH_NATIVE_ACCESS));
+        command.addAll(options.given(broken));
+        command.addAll(List.of("-cp", TestSettings.hostClassPath(), HostShell.class.getName()));
+        try (ChildProcess host = ChildProcess.run(command, environment(cache))) {
+            host.tell("start", "64", "64");
+            host.awaitLine(line -> line.equals("started\tfalse"), "start's outcome");
+            host.endInput();
+            host.assertEndedWith(0);
+            assertEquals(List.of(), host.stderr(), host.transcript());
+        }
+        assertEquals(extracted, Files.exists(cache.resolve("palpix")), "extracted into the cache");
     }
 
     /** What another user (or a careless one) could have done to a filled cache. */
@@ -138,8 +185,11 @@ class NativeLoaderTest {
     private static ChildProcess host(Path cache) throws IOException {
         return ChildProcess.run(List.of(TestSettings.javaExecutable(), "-Xcheck:jni",
                 ChildProcess.CLASS_PATH_NATIVE_ACCESS, "-cp", TestSettings.hostClassPath(),
-                HostShell.class.getName()),
-                Map.of("PALPIX_SIM_DEVICE", "absent", "XDG_CACHE_HOME", cache.toString()));
+                HostShell.class.getName()), environment(cache));
+    }
+
+    private static Map<String, String> environment(Path cache) {
+        return Map.of("PALPIX_SIM_DEVICE", "absent", "XDG_CACHE_HOME", cache.toString());
     }
 
     private static Path freshCache(String name) throws IOException {
