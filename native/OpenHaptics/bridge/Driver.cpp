@@ -1,9 +1,12 @@
 // The entry and the frame loop. Each frame takes the host's monitor only to look for
 // a dispose request and at most one command, then runs the scene's frame without it.
 // While the window is hidden GLUT draws no frame; the idle callback then looks for a
-// dispose itself, and asks whether the window still exists, a few milliseconds apart.
+// dispose itself, and asks whether the window still exists, a few milliseconds apart. A
+// window that the window manager marks minimised rests alike, mapped or not; one that is
+// only covered by other windows goes on drawing.
 #include "bridge/Driver.h"
 
+#include "bridge/DesktopWindow.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
@@ -109,6 +112,7 @@ void lookForDispose() {
 
 void displayCallback() {
     pausePoint();
+    if (!firstFrameDrawn) catchUpWithWindowSize();
     drawnSinceIdle = true;
     const bool got = readHostRequests();
     const int messageResult = got ? scene->processMessage(&incomingMessage) : 0;
@@ -124,22 +128,27 @@ void displayCallback() {
     firstFrameDrawn = true;
 }
 
-// No viewport change: the view keeps the size the window had when its context was made.
+// The scene fits its view to the size when it draws.
 void reshapeCallback(int width, int height) { scene->resize(width, height); }
 
 // Frames run back to back. When the redisplay asked for last time brought no frame, the
-// window is hidden (GLUT draws no hidden window): look for a dispose and whether the window still
-// exists, then sleep a while.
+// window is hidden (GLUT draws no hidden window) or covered: GLUT draws no window it
+// thinks fully covered either, though the user's stylus still works in it, so a covered
+// one gets its frame here, once GLUT has drawn the first (and given the scene its size).
+// A hidden window, or one the window manager marks minimised, rests: look for a dispose
+// and whether the window still exists, then sleep a while.
 void idleCallback() {
     pausePoint();
-    if (!drawnSinceIdle) {
+    const bool setAside = windowSetAside();
+    if (!drawnSinceIdle && !setAside && firstFrameDrawn && windowViewable()) displayCallback();
+    if (!drawnSinceIdle || setAside) {
         lookForDispose();
         checkWindowExists();
         std::this_thread::sleep_for(kHiddenLookInterval);
         pausePoint();
     }
     drawnSinceIdle = false;
-    glutPostRedisplay();
+    if (!setAside) glutPostRedisplay();
 }
 
 // GLUT and GL install exit handlers of their own as they start (they tear the window and
@@ -152,6 +161,7 @@ void openWindow(jint width, jint height) {
     glutInitDisplayMode(kDisplayMode);
     glutCreateWindow(kWindowTitle);
     holdDeviceThreadBeforeLaterExitHandlers();
+    introduceWindow();
     glutDisplayFunc(displayCallback);
     glutReshapeFunc(reshapeCallback);
     glutIdleFunc(idleCallback);

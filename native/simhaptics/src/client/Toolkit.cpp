@@ -25,14 +25,6 @@ void printLine(const std::string &line) {
     std::fflush(stderr);
 }
 
-JournalLine &addHandle(JournalLine &line, HHD device) {
-    return device == HD_INVALID_HANDLE ? line.word("HD_INVALID_HANDLE") : line.count(device);
-}
-
-JournalLine &addContext(JournalLine &line, HHLRC context) {
-    return line.count(context == nullptr ? 0 : context->number);
-}
-
 } // namespace
 
 Toolkit &Toolkit::instance() {
@@ -54,24 +46,21 @@ HHD Toolkit::initDevice(HDstring deviceName) {
         fail(HD_DEVICE_CONFIG_ERROR);
     } else if (settings.deviceAbsent || deviceName != HD_DEFAULT_DEVICE) {
         fail(HD_DEVICE_NOT_FOUND);
-    } else if (state.clock || startServo(settings)) {
-        device = ++state.devicesOpened;
+    } else if (state.session.clock || startServo(settings)) {
+        device = ++state.session.devicesOpened;
+        state.session.openDevices.push_back(device);
     } else {
         fail(HD_DEVICE_CONFIG_ERROR);
     }
-    JournalLine line("hdInitDevice");
-    line.word(deviceName == HD_DEFAULT_DEVICE ? "HD_DEFAULT_DEVICE" : deviceName).result();
-    state.journal.write(addHandle(line, device));
     return device;
 }
 
 HDErrorInfo Toolkit::getError() {
     HDErrorInfo info{HD_SUCCESS, 0, HD_INVALID_HANDLE};
     if (!state.pendingErrors.empty()) {
-        info.errorCode = state.pendingErrors.front();
+        info = state.pendingErrors.front();
         state.pendingErrors.pop_front();
     }
-    state.journal.write(JournalLine("hdGetError").result().error(info.errorCode));
     return info;
 }
 
@@ -96,7 +85,7 @@ bool Toolkit::startJournal(const Settings &settings) {
 bool Toolkit::startServo(const Settings &settings) {
     std::unique_ptr<StylusSource> stylus;
     if (settings.stylus == Settings::Stylus::Pointer) {
-        stylus = std::make_unique<PointerStylus>(*state.exchange);
+        stylus = std::make_unique<PointerStylus>(*state.session.exchange);
     } else {
         StylusPath path = StylusPath::builtIn();
         std::string error;
@@ -107,233 +96,184 @@ bool Toolkit::startServo(const Settings &settings) {
         stylus = std::make_unique<PathStylus>(std::move(path));
     }
     StepRing *ring = nullptr;
+    std::unique_ptr<Recording> recording;
     if (!settings.recordFile.empty()) {
         // Under the frame clock a frame's steps are written at its hlBeginFrame, so the
         // ring holds them all; the servo thread has the ring's length to wait for a frame.
         const std::size_t ringSteps = std::max<std::size_t>(
             kRecordRingSteps, static_cast<std::size_t>(settings.frameClockSteps));
-        auto recording = std::make_unique<Recording>();
+        recording = std::make_unique<Recording>();
         if (!recording->open(settings.recordFile, ringSteps)) {
             printLine("palpix-sim: " + settings.recordFile + ": cannot be written");
             return false;
         }
-        state.recording = std::move(recording);
-        ring = &state.recording->ring();
+        ring = &recording->ring();
     }
-    state.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
-    state.exchange->publishMapping(state.mapping);
-    state.clock = std::make_unique<ServoClock>(
-        std::make_unique<ServoStep>(std::move(stylus), *state.exchange, ring),
+    state.session.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
+    state.session.exchange->publishMapping(state.session.mapping);
+    auto clock = std::make_unique<ServoClock>(
+        std::make_unique<ServoStep>(std::move(stylus), *state.session.exchange, ring),
         settings.frameClockSteps);
+    const std::lock_guard<std::mutex> lock(servoLifetime);
+    state.session.recording = std::move(recording);
+    state.session.clock = std::move(clock);
     return true;
 }
 
 void Toolkit::drainRecording() {
-    if (state.recording) state.recording->drain();
+    if (state.session.recording) state.session.recording->drain();
 }
 
-void Toolkit::fail(HDerror code) { state.pendingErrors.push_back(code); }
+void Toolkit::fail(HDerror code, HHD device) {
+    state.pendingErrors.push_back(HDErrorInfo{code, 0, device});
+}
+
+bool Toolkit::isOpen(HHD device) const {
+    const std::vector<HHD> &open = state.session.openDevices;
+    return std::find(open.begin(), open.end(), device) != open.end();
+}
+
+bool Toolkit::hasContexts(HHD device) const {
+    const auto &made = state.session.contexts;
+    return std::any_of(made.begin(), made.end(),
+                       [device](const auto &context) { return context->device == device; });
+}
+
+void Toolkit::disableDevice(HHD device) {
+    std::vector<HHD> &open = state.session.openDevices;
+    open.erase(std::find(open.begin(), open.end(), device));
+    if (open.empty()) endSession();
+}
+
+// The servo thread is joined before what it uses goes; the recording is written out in
+// full, and a new session's open starts its file afresh.
+void Toolkit::endSession() {
+    const std::lock_guard<std::mutex> lock(servoLifetime);
+    state.session.clock.reset();
+    if (state.session.recording) state.session.recording->finish();
+    state.session = Session();
+}
 
 // --- contexts, shapes and the workspace --------------------------------------------
 
 HHLRC Toolkit::createContext(HHD device) {
-    HHLRC context = nullptr;
-    if (state.clock && device != HD_INVALID_HANDLE && device <= state.devicesOpened) {
-        state.contexts.push_back(std::make_unique<HLcontext>(
-            HLcontext{static_cast<unsigned int>(state.contexts.size() + 1)}));
-        context = state.contexts.back().get();
-    }
-    JournalLine line("hlCreateContext");
-    addHandle(line, device).result();
-    state.journal.write(addContext(line, context));
-    return context;
+    Session &session = state.session;
+    session.contexts.push_back(
+        std::make_unique<HLcontext>(HLcontext{++session.contextsMade, device}));
+    return session.contexts.back().get();
 }
 
-// One device and one workspace: a context only names them, so making one current
-// changes nothing the simulation keeps.
-void Toolkit::makeCurrent(HHLRC context) {
-    JournalLine line("hlMakeCurrent");
-    state.journal.write(addContext(line, context));
+const HLcontext *Toolkit::findContext(HHLRC context) const {
+    for (const std::unique_ptr<HLcontext> &made : state.session.contexts)
+        if (made.get() == context) return made.get();
+    return nullptr;
 }
 
-HLuint Toolkit::genShapes(HLsizei range) {
-    HLuint first = 0;
-    if (range > 0) {
-        first = state.nextShape;
-        state.nextShape += static_cast<HLuint>(range);
-    }
-    JournalLine line("hlGenShapes");
-    state.journal.write(line.count(range).result().count(first));
-    return first;
+void Toolkit::deleteContext(const HLcontext *context) {
+    auto &made = state.session.contexts;
+    made.erase(std::find_if(made.begin(), made.end(),
+                            [context](const auto &known) { return known.get() == context; }));
 }
 
-void Toolkit::matrixMode(HLenum mode) {
-    state.currentMatrixMode = mode;
-    state.journal.write(JournalLine("hlMatrixMode").constant(mode));
+HLuint Toolkit::genShapes(HLsizei range) { return state.session.shapes.reserve(range); }
+
+bool Toolkit::deleteShapes(HLuint first, HLsizei range) {
+    return state.session.shapes.release(first, range);
 }
+
+void Toolkit::matrixMode(HLenum mode) { state.session.currentMatrixMode = mode; }
 
 void Toolkit::loadIdentity() {
-    state.journal.write(JournalLine("hlLoadIdentity"));
-    if (state.currentMatrixMode == HL_TOUCHWORKSPACE) setMapping(WorkspaceMapping());
+    if (state.session.currentMatrixMode == HL_TOUCHWORKSPACE) setMapping(WorkspaceMapping());
 }
 
 void Toolkit::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
                     HLdouble zFar) {
-    state.journal.write(JournalLine("hlOrtho")
-                            .number(left)
-                            .number(right)
-                            .number(bottom)
-                            .number(top)
-                            .number(zNear)
-                            .number(zFar));
-    if (state.currentMatrixMode == HL_TOUCHWORKSPACE)
-        setMapping(
-            state.mapping.after(WorkspaceMapping::fitting(left, right, bottom, top, zNear, zFar)));
+    if (state.session.currentMatrixMode == HL_TOUCHWORKSPACE)
+        setMapping(state.session.mapping.after(
+            WorkspaceMapping::fitting(left, right, bottom, top, zNear, zFar)));
 }
 
 void Toolkit::setMapping(const WorkspaceMapping &changed) {
-    state.mapping = changed;
-    state.exchange->publishMapping(state.mapping);
+    state.session.mapping = changed;
+    state.session.exchange->publishMapping(state.session.mapping);
 }
 
 // --- frames and shapes ------------------------------------------------------------
 
 void Toolkit::beginFrame() {
-    state.journal.write(JournalLine("hlBeginFrame"));
-    // A frame begun again before it ended starts over, keeping its room.
-    if (state.frameSurfaces) {
-        for (DepthSurface &surface : *state.frameSurfaces)
-            state.reusable.push_back(std::move(surface));
-        state.frameSurfaces->clear();
-    }
+    state.session.surfaces.beginFrame();
     // The pointer is read while the client's GL context is current, before the frame's
     // steps run under the frame clock.
-    if (state.clock && state.pointerStylus)
-        state.exchange->publishPointer(state.pointer.sample(state.mapping));
-    if (state.clock) state.clock->frame();
+    if (state.session.clock && state.session.pointerStylus)
+        state.session.exchange->publishPointer(state.session.pointer.sample());
+    if (state.session.clock) state.session.clock->frame();
     drainRecording();
 }
 
 void Toolkit::endFrame() {
-    state.journal.write(JournalLine("hlEndFrame"));
-    frameSet();
-    state.lastFrame = state.frameSurfaces;
-    std::shared_ptr<const SurfaceSet> unused =
-        state.exchange->publishSurfaces(std::move(state.frameSurfaces));
-    if (unused) state.spareSet = std::move(unused);
+    state.session.surfaces.publish(*state.session.exchange);
     drainRecording();
 }
 
 void Toolkit::beginShape(HLenum type, HLuint shape) {
-    state.journal.write(JournalLine("hlBeginShape").constant(type).count(shape));
-    state.depthShapeOpen = type == HL_SHAPE_DEPTH_BUFFER;
-    state.shapeId = shape;
+    state.session.depthShapeOpen = type == HL_SHAPE_DEPTH_BUFFER;
+    state.session.shapeId = shape;
 }
 
 void Toolkit::endShape() {
-    state.journal.write(JournalLine("hlEndShape"));
-    const bool depthShape = state.depthShapeOpen;
-    state.depthShapeOpen = false;
+    Session &session = state.session;
+    const bool depthShape = session.depthShapeOpen;
+    session.depthShapeOpen = false;
     if (!depthShape) return;
-    SurfaceSet &frame = frameSet();
-    // A shape specified twice in a frame keeps its last surface.
-    DepthSurface *earlier = findSurface(frame, state.shapeId);
-    const DepthSurface *previous =
-        state.lastFrame ? findSurface(*state.lastFrame, state.shapeId) : nullptr;
-    DepthSurface captured = state.capture.capture(state.shapeId, previous,
-                                                  earlier != nullptr ? std::move(*earlier)
-                                                                     : takeReusable(state.shapeId));
+    SurfacePool &pool = session.surfaces;
+    DepthSurface captured = session.capture.capture(session.shapeId, pool.previous(session.shapeId),
+                                                    pool.room(session.shapeId, *session.exchange));
     state.journal.write(JournalLine("surface")
-                            .count(state.shapeId)
+                            .count(session.shapeId)
                             .fixed(captured.coverage())
                             .fixed(captured.zMin())
                             .fixed(captured.zMax()));
-    if (earlier != nullptr)
-        *earlier = std::move(captured);
-    else
-        frame.push_back(std::move(captured));
-}
-
-SurfaceSet &Toolkit::frameSet() {
-    if (!state.frameSurfaces) state.frameSurfaces = reuseSet();
-    return *state.frameSurfaces;
-}
-
-// A set the servo no longer reads, emptied, its surfaces kept as room for this frame's
-// captures: the one it gave up when it took the last frame's, so that two height maps
-// per shape take turns. A new one only while the servo holds both (the first frames).
-std::shared_ptr<SurfaceSet> Toolkit::reuseSet() {
-    std::shared_ptr<const SurfaceSet> given = std::move(state.spareSet);
-    if (!given) given = state.exchange->takeUnusedSurfaces();
-    // Written only where this thread holds the one reference: nobody else reads it then.
-    if (!given || given.use_count() != 1) return std::make_shared<SurfaceSet>();
-    // Every set is made mutable, on this thread; the servo only reads them.
-    std::shared_ptr<SurfaceSet> set = std::const_pointer_cast<SurfaceSet>(given);
-    state.reusable.clear();
-    for (DepthSurface &surface : *set) state.reusable.push_back(std::move(surface));
-    set->clear();
-    return set;
-}
-
-// Room for a capture of `shape`: its own older surface where there is one, whose height
-// map may be equal already, or any other.
-DepthSurface Toolkit::takeReusable(HLuint shape) {
-    std::vector<DepthSurface> &room = state.reusable;
-    auto found = std::find_if(room.begin(), room.end(),
-                              [shape](const DepthSurface &s) { return s.shape() == shape; });
-    if (found == room.end() && !room.empty()) found = room.end() - 1;
-    if (found == room.end()) return DepthSurface(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
-    DepthSurface taken = std::move(*found);
-    room.erase(found);
-    return taken;
+    pool.keep(std::move(captured));
 }
 
 // --- events and device state ------------------------------------------------------
 
 void Toolkit::addEventCallback(HLenum event, HLuint object, HLenum thread, HLeventProc callback,
                                void *userdata) {
-    state.journal.write(
-        JournalLine("hlAddEventCallback").constant(event).object(object).constant(thread));
-    state.callbacks.add(event, object, thread, callback, userdata);
+    state.session.callbacks.add(event, object, thread, callback, userdata);
 }
 
 void Toolkit::checkEvents() {
-    state.journal.write(JournalLine("hlCheckEvents"));
-    if (state.checking) return; // a callback's own check: its caller is delivering already
-    state.checking = true;
-    state.exchange->takeEvents(&state.delivering);
+    if (state.session.checking) return; // a callback's own check: its caller is delivering already
+    state.session.checking = true;
+    state.session.exchange->takeEvents(&state.session.delivering);
     // By index, against the size as it stands: a callback may shut the simulation down,
     // which empties `delivering` under this loop.
-    for (std::size_t i = 0; i < state.delivering.size(); ++i) {
-        const HapticEvent event = state.delivering[i];
+    for (std::size_t i = 0; i < state.session.delivering.size(); ++i) {
+        const HapticEvent event = state.session.delivering[i];
         state.journal.write(JournalLine("event").constant(event.type).object(event.object));
-        state.currentEvent = &event;
-        state.callbacks.deliver(event);
+        state.session.currentEvent = &event;
+        state.session.callbacks.deliver(event);
     }
-    state.currentEvent = nullptr;
-    state.checking = false;
+    state.session.currentEvent = nullptr;
+    state.session.checking = false;
 }
 
-void Toolkit::getDoublev(HLenum pname, HLdouble *values) {
+std::optional<Vec3> Toolkit::deviceValue(HLenum pname) const {
+    const Session &session = state.session;
     const DeviceState device =
-        state.currentEvent != nullptr ? state.currentEvent->device : state.exchange->device();
-    const Vec3 *value = pname == HL_DEVICE_POSITION  ? &device.stylus
-                        : pname == HL_PROXY_POSITION ? &device.proxy
-                        : pname == HL_DEVICE_FORCE   ? &device.force
-                                                     : nullptr;
-    if (value == nullptr || values == nullptr) {
-        state.journal.write(JournalLine("hlGetDoublev").constant(pname));
-        return;
+        session.currentEvent != nullptr ? session.currentEvent->device : session.exchange->device();
+    switch (pname) {
+    case HL_DEVICE_POSITION:
+        return device.stylus;
+    case HL_PROXY_POSITION:
+        return device.proxy;
+    case HL_DEVICE_FORCE:
+        return device.force;
+    default:
+        return std::nullopt;
     }
-    values[0] = value->x;
-    values[1] = value->y;
-    values[2] = value->z;
-    state.journal.write(JournalLine("hlGetDoublev")
-                            .constant(pname)
-                            .result()
-                            .fixed(value->x)
-                            .fixed(value->y)
-                            .fixed(value->z));
 }
 
 // --- test-facing ------------------------------------------------------------------
@@ -341,28 +281,26 @@ void Toolkit::getDoublev(HLenum pname, HLdouble *values) {
 void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
 
 void Toolkit::stopAtExit() {
-    if (state.clock) state.clock->stop();
-    if (state.recording) state.recording->finish();
+    const std::lock_guard<std::mutex> lock(servoLifetime);
+    if (state.session.clock) state.session.clock->stop();
+    if (state.session.recording) state.session.recording->finish();
 }
 
 void Toolkit::shutdown() {
-    state.clock.reset(); // joins the servo thread before what it uses goes
-    if (state.recording) state.recording->finish();
+    endSession();
     state = State();
 }
 
 void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
     const Vec3 position{viewPosition[0], viewPosition[1], viewPosition[2]};
-    state.exchange->queueInjected(
+    state.session.exchange->queueInjected(
         HapticEvent{event, object, DeviceState{position, position, Vec3{}}});
 }
 
-void Toolkit::injectPointer(const PointerState &pointer) { state.pointer.inject(pointer); }
+void Toolkit::injectPointer(const PointerState &pointer) { state.session.pointer.inject(pointer); }
 
 bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
-    const DepthSurface *surface =
-        state.frameSurfaces ? findSurface(*state.frameSurfaces, shape) : nullptr;
-    if (surface == nullptr && state.lastFrame) surface = findSurface(*state.lastFrame, shape);
+    const DepthSurface *surface = state.session.surfaces.latest(shape);
     if (surface == nullptr) return false;
     info->shape = shape;
     info->coverage = surface->coverage();
