@@ -10,6 +10,7 @@
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
+#include "bridge/RenderableWindow.h"
 #include "bridge/WindowSystem.h"
 #include "scene/CreateScene.h"
 
@@ -157,9 +158,8 @@ void idleCallback() {
 void openWindow(jint width, jint height) {
     glutInit(&glutArgc, glutArgv);
     holdDeviceThreadBeforeLaterExitHandlers();
-    glutInitWindowSize(width, height);
     glutInitDisplayMode(kDisplayMode);
-    glutCreateWindow(kWindowTitle);
+    createRenderableWindow(kWindowTitle, width, height);
     holdDeviceThreadBeforeLaterExitHandlers();
     introduceWindow();
     glutDisplayFunc(displayCallback);
