@@ -7,6 +7,7 @@
 #include "bridge/Driver.h"
 
 #include "bridge/DesktopWindow.h"
+#include "bridge/ExitHold.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
@@ -113,6 +114,7 @@ void lookForDispose() {
 
 void displayCallback() {
     pausePoint();
+    keepWindowSystemHandlers();
     if (!firstFrameDrawn) catchUpWithWindowSize();
     drawnSinceIdle = true;
     const bool got = readHostRequests();
@@ -160,6 +162,7 @@ void openWindow(jint width, jint height) {
     holdDeviceThreadBeforeLaterExitHandlers();
     glutInitDisplayMode(kDisplayMode);
     createRenderableWindow(kWindowTitle, width, height);
+    watchWindowConnection();
     holdDeviceThreadBeforeLaterExitHandlers();
     introduceWindow();
     glutDisplayFunc(displayCallback);
@@ -171,6 +174,7 @@ void openWindow(jint width, jint height) {
 
 void startDriver(JNIEnv *env, jobject host, jint width, jint height, SceneFactory makeScene) {
     enterDeviceThread(releaseScene);
+    offerExitHold(env);
     bindJava(env, host);
     replaceScene(makeScene());
     if (!startHaptics()) {

@@ -365,6 +365,7 @@ public class HapticDevice {
     private static synchronized void loadLibrary() {
         if (libraryLoaded) return;
         NativeLoader.load(LIBRARY_NAME);
+        ExitHold.install();
         libraryLoaded = true;
     }
 }

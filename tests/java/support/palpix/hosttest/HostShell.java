@@ -3,7 +3,10 @@ package palpix.hosttest;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
+import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.StandardCharsets;
+import javax.swing.JFrame;
+import javax.swing.SwingUtilities;
 import palpix.haptics.HapticDevice;
 import palpix.haptics.HapticListener;
 
@@ -19,6 +22,8 @@ import palpix.haptics.HapticListener;
  *   holdStop               -> from now on the listener keeps the device thread in "stop"...
  *   releaseStop            -> ... until this
  *   exitAfter MS STATUS    -> after MS ms, a thread of its own calls System.exit(STATUS)
+ *   startThenExitAfter W H MS STATUS -> start W H, and from its return on exitAfter MS STATUS
+ *   frame                  -> frame open, once a Swing window of the host's own is shown
  *   any refused call       -> refused VERB EXCEPTION MESSAGE
  * </pre>
  *
@@ -27,6 +32,8 @@ import palpix.haptics.HapticListener;
  */
 public final class HostShell {
     static final String FIELD_SEPARATOR = "\t";
+    private static final String FRAME_TITLE = "host shell";
+    private static final int FRAME_SIZE = 200; // [px]
 
     private HostShell() {}
 
@@ -102,6 +109,14 @@ public final class HostShell {
             case "exitAfter":
                 exitAfter(Long.parseLong(fields[1]), Integer.parseInt(fields[2]));
                 break;
+            case "startThenExitAfter":
+                start(device, fields);
+                exitAfter(Long.parseLong(fields[3]), Integer.parseInt(fields[4]));
+                break;
+            case "frame":
+                openFrame();
+                say("frame", "open");
+                break;
             default:
                 throw new IllegalArgumentException("no such verb");
         }
@@ -118,6 +133,19 @@ public final class HostShell {
         }, "shell-exit");
         exiting.setDaemon(true);
         exiting.start();
+    }
+
+    /** A window of the host's own beside the device's, as a Swing application has. */
+    private static void openFrame() throws InterruptedException {
+        try {
+            SwingUtilities.invokeAndWait(() -> {
+                JFrame frame = new JFrame(FRAME_TITLE);
+                frame.setSize(FRAME_SIZE, FRAME_SIZE);
+                frame.setVisible(true);
+            });
+        } catch (InvocationTargetException failed) {
+            throw new IllegalStateException(failed.getCause());
+        }
     }
 
     private static void start(HapticDevice device, String[] fields) {
