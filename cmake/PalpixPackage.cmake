@@ -45,9 +45,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# A shlibs file for libsimhaptics.so.0; CPack notes that the JNI library has no versioned
-# soname, rightly: a JVM loads it by name and nothing links it.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The shlibs file names libsimhaptics.so.0, the one library here that others link. It is
+# written here rather than generated: CPack's own would warn that the JNI library has no
+# versioned soname, which it needs none of, since a JVM loads it by its path and nothing
+# links it.
+if(TARGET simhaptics)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/debian/shlibs
+    CONTENT "libsimhaptics ${PROJECT_VERSION_MAJOR} palpix (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/shlibs)
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "default-jre-headless (>= 2:1.17) | java17-runtime-headless")
 # palpix-plot draws with matplotlib; the rest of the package runs without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib")

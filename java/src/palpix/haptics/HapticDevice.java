@@ -36,7 +36,10 @@ import java.util.function.BooleanSupplier;
  * sides touch them only while holding this object's monitor.
  */
 public class HapticDevice {
-    /** The native library, found on {@code java.library.path}. */
+    /**
+     * The native library: from the folders of the system property {@code palpix.library.path},
+     * beside an installed palpix, from {@code java.library.path}, or else the copy in this jar.
+     */
     public static final String LIBRARY_NAME = "palpix_haptics";
     /** Longest command word, in bytes of modified UTF-8: the library keeps 32 with the NUL. */
     public static final int MAX_COMMAND_BYTES = 31;
@@ -134,7 +137,8 @@ public class HapticDevice {
      *     (running, or a failed start's listener still busy with "stop"), or if the device
      *     thread failed before it could answer (the cause says why), or if the library gave no
      *     answer within {@value #START_DEADLINE_SECONDS} s
-     * @throws UnsatisfiedLinkError if the native library cannot be loaded
+     * @throws UnsatisfiedLinkError if the native library cannot be loaded; the message lists
+     *     every place tried and why each failed
      */
     public boolean start(int width, int height) {
         if (width <= 0 || height <= 0) {
@@ -360,7 +364,7 @@ public class HapticDevice {
 
     private static synchronized void loadLibrary() {
         if (libraryLoaded) return;
-        System.loadLibrary(LIBRARY_NAME);
+        NativeLoader.load(LIBRARY_NAME);
         ExitHold.install();
         libraryLoaded = true;
     }

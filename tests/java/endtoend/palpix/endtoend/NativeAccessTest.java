@@ -2,6 +2,7 @@ package palpix.endtoend;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
@@ -17,8 +18,9 @@ import palpix.hosttest.TestSettings;
 
 /**
  * The host jar loads the library, a restricted method since JDK 22: each way the README tells
- * a host to launch gives it native access without a warning, on any JDK; without it, JDK 24
- * and newer warn. The device is absent, so the library loads and returns at once.
+ * a host to launch gives it native access without a warning, on any JDK, and needs nothing
+ * else (the jar brings the library); without it, JDK 24 and newer warn. The device is absent,
+ * so the library loads and returns at once.
  */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class NativeAccessTest {
@@ -40,7 +42,15 @@ class NativeAccessTest {
     @ParameterizedTest(name = "{0}")
     @MethodSource("launches")
     void hostStartsWithoutWarning(String name, List<String> launch) throws Exception {
-        try (ChildProcess host = ChildProcess.hostShell(launch, NO_DEVICE)) {
+        List<String> command =
+                new ArrayList<>(List.of(TestSettings.javaExecutable(), "-Xcheck:jni"));
+        if (!TestSettings.jarCarriesLibraries()) {
+            command.add("-Dpalpix.library.path=" + TestSettings.libraryDir());
+        }
+        command.addAll(launch);
+        Map<String, String> environment = Map.of("PALPIX_SIM_DEVICE", "absent",
+                "XDG_CACHE_HOME", TestSettings.workDir().resolve("cache-native-access").toString());
+        try (ChildProcess host = ChildProcess.run(command, environment)) {
             host.tell("start", "64", "64");
             host.awaitLine(line -> line.startsWith("started"), "start's outcome");
             host.endInput();

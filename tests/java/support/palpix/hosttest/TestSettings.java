@@ -15,6 +15,11 @@ public final class TestSettings {
         return required("palpix.test.library.dir");
     }
 
+    /** Whether the host jar carries the native libraries; a build against a vendor's has none. */
+    public static boolean jarCarriesLibraries() {
+        return Boolean.parseBoolean(required("palpix.test.jar.libraries"));
+    }
+
     /** The class path of a child host: the host jar and this support jar. */
     public static String hostClassPath() {
         return required("palpix.test.host.classpath");
