@@ -363,4 +363,28 @@ public class HapticDevice {
         System.loadLibrary(LIBRARY_NAME);
         libraryLoaded = true;
     }
+
+    /**
+     * A device whose reports reach {@code listener} as typed events, so that a lambda will do.
+     *
+     * @param listener receives every report as a {@link HapticEvent}, on the device thread
+     * @return a device not yet started
+     * @throws NullPointerException if {@code listener} is null
+     */
+    public static HapticDevice withEvents(HapticEventListener listener) {
+        return new HapticDevice(HapticEventListener.asHapticListener(listener));
+    }
+
+    /**
+     * Switches the shape: {@link #send} of "change" with the shape's {@linkplain Shape#word
+     * word}, with the same waits and exceptions.
+     *
+     * @param shape the shape to show and render
+     * @param id an integer passed along with the command
+     * @throws NullPointerException if {@code shape} is null
+     * @throws InterruptedException if interrupted while waiting for the pending command
+     */
+    public void change(Shape shape, int id) throws InterruptedException {
+        send("change", Objects.requireNonNull(shape, "shape must not be null").word(), id);
+    }
 }
