@@ -20,6 +20,7 @@ constexpr int kCauseSize = 160; // [bytes]
 // Device thread only; installed once, before the window opens.
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
+bool handlersInstalled = false; // once per process, so that the previous ones stay the host's
 bool failing = false; // a failure end has begun; a failure within it (in "stop") ends at once
 Display *checkConnection = nullptr; // opened by displayOpens
 
@@ -31,7 +32,7 @@ Display *checkConnection = nullptr; // opened by displayOpens
     std::fputs(line, stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-    sendReport("stop");
+    sendStop(kStopWindowSystemFailed);
     endWithoutExitHandlers(kFailureStatus);
 }
 
@@ -82,6 +83,8 @@ void closeDisplayCheck() {
 }
 
 void endOnWindowSystemFailure() {
+    if (handlersInstalled) return;
+    handlersInstalled = true;
     previousErrorHandler = XSetErrorHandler(onXError);
     previousIOErrorHandler = XSetIOErrorHandler(onXIOError);
     glutInitErrorFunc(onGlutError);

@@ -70,9 +70,10 @@ bool DeviceTest::open(const Settings &settings) {
 }
 
 bool DeviceTest::openFromEnvironment() {
-    const HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
+    openedDevice = hdInitDevice(HD_DEFAULT_DEVICE);
     if (hdGetError().errorCode != HD_SUCCESS) return false;
-    hlMakeCurrent(hlCreateContext(device));
+    madeContext = hlCreateContext(openedDevice);
+    hlMakeCurrent(madeContext);
     shape = hlGenShapes(1);
     hlMatrixMode(HL_TOUCHWORKSPACE);
     hlLoadIdentity();
@@ -80,6 +81,13 @@ bool DeviceTest::openFromEnvironment() {
     for (const HLenum event : {HL_EVENT_TOUCH, HL_EVENT_UNTOUCH, HL_EVENT_MOTION})
         hlAddEventCallback(event, HL_OBJECT_ANY, HL_CLIENT_THREAD, recordEvent, nullptr);
     return true;
+}
+
+bool DeviceTest::close() {
+    hlMakeCurrent(nullptr);
+    hlDeleteContext(madeContext);
+    hdDisableDevice(openedDevice);
+    return hdGetError().errorCode == HD_SUCCESS;
 }
 
 Settings DeviceTest::onPath(const std::string &pathText, int frameSteps) {

@@ -38,6 +38,10 @@ protected:
     bool open(const Settings &settings);
     bool openFromEnvironment(); // the same, with the settings given before, or none
 
+    // Releases what open made, as a client ends a session: no context current, the
+    // context deleted, the device disabled; true when hdGetError then reports nothing.
+    bool close();
+
     // The frame clock at `frameSteps` steps a frame, the stylus on the path `pathText`.
     Settings onPath(const std::string &pathText, int frameSteps);
 
@@ -68,6 +72,8 @@ protected:
     static constexpr int kReplayFrameSteps = 10; // [1 ms steps] per frame
     static constexpr int kReplayFrames = 60;
 
+    HHD openedDevice = HD_INVALID_HANDLE; // by the last open
+    HHLRC madeContext = nullptr;
     HLuint shape = 0;
     int frames = 0;
 

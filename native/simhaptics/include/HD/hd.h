@@ -21,6 +21,8 @@ typedef const char *HDstring;
 #define HD_SUCCESS ((HDerror)0x0000)
 #define HD_DEVICE_NOT_FOUND ((HDerror)0x0301)    /* no device answered */
 #define HD_DEVICE_CONFIG_ERROR ((HDerror)0x0302) /* the device's set-up could not be read */
+#define HD_DEVICE_NOT_OPEN ((HDerror)0x0303)     /* the handle names no open device */
+#define HD_DEVICE_IN_USE ((HDerror)0x0304)       /* a haptic context is still made on it */
 
 typedef struct HDErrorInfo {
     HDerror errorCode;     /* HD_SUCCESS, or what went wrong */
@@ -30,6 +32,12 @@ typedef struct HDErrorInfo {
 
 /* Opens a device; HD_INVALID_HANDLE and a pending error when it could not. */
 HHD hdInitDevice(HDstring deviceName);
+
+/* Closes a device. Its haptic contexts must have been deleted first: else the device
+ * stays open and HD_DEVICE_IN_USE is pending; HD_DEVICE_NOT_OPEN for a handle that names
+ * no open device. Once the last open device is closed, the next hdInitDevice opens it
+ * afresh. */
+void hdDisableDevice(HHD device);
 
 /* Takes the oldest pending error, or one whose errorCode is HD_SUCCESS. */
 HDErrorInfo hdGetError(void);

@@ -49,10 +49,15 @@ typedef void (*HLeventProc)(HLenum event, HLuint object, HLenum thread, HLcache 
                         along the view axes */
 
 HHLRC hlCreateContext(HHD device);
+/* A null context leaves none current. */
 void hlMakeCurrent(HHLRC context);
+/* Deletes a context made by hlCreateContext; when it is current, none is current after. */
+void hlDeleteContext(HHLRC context);
 
 /* Reserves `range` consecutive shape identifiers and returns the first. */
 HLuint hlGenShapes(HLsizei range);
+/* Gives back `range` identifiers from `first` on, all reserved by hlGenShapes. */
+void hlDeleteShapes(HLuint first, HLsizei range);
 
 void hlMatrixMode(HLenum mode);
 void hlLoadIdentity(void);

@@ -47,7 +47,7 @@ struct PointerState {
 
 // From the next hlBeginFrame on, the pointer stylus takes these states instead of the
 // window system's pointer: one each hlBeginFrame, oldest first, and the last one again
-// when none is left. Until shutdown.
+// when none is left. Until the device's session ends (hdDisableDevice) or shutdown.
 void injectPointer(const PointerState &pointer);
 
 // What the last hlEndShape of a shape captured.

@@ -29,6 +29,8 @@ constexpr Named kErrorNames[] = {
     {HD_SUCCESS, "HD_SUCCESS"},
     {HD_DEVICE_NOT_FOUND, "HD_DEVICE_NOT_FOUND"},
     {HD_DEVICE_CONFIG_ERROR, "HD_DEVICE_CONFIG_ERROR"},
+    {HD_DEVICE_NOT_OPEN, "HD_DEVICE_NOT_OPEN"},
+    {HD_DEVICE_IN_USE, "HD_DEVICE_IN_USE"},
 };
 
 using HexText = char[16]; // "0x" and the hexadecimal digits of an unsigned int

@@ -29,8 +29,15 @@ JournalLine &addHandle(JournalLine &line, HHD device) {
     return device == HD_INVALID_HANDLE ? line.word("HD_INVALID_HANDLE") : line.count(device);
 }
 
-JournalLine &addContext(JournalLine &line, HHLRC context) {
-    return line.count(context == nullptr ? 0 : context->number);
+// A context the session does not know (deleted, or never made) is not read: "invalid".
+JournalLine &addContext(JournalLine &line, HHLRC context, const HLcontext *known) {
+    if (context == nullptr) return line.count(0);
+    return known == nullptr ? line.word("invalid") : line.count(known->number);
+}
+
+void misuse(const char *call, const char *what) {
+    std::fprintf(stderr, "palpix-sim: %s: %s\n", call, what);
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -54,8 +61,9 @@ HHD Toolkit::initDevice(HDstring deviceName) {
         fail(HD_DEVICE_CONFIG_ERROR);
     } else if (settings.deviceAbsent || deviceName != HD_DEFAULT_DEVICE) {
         fail(HD_DEVICE_NOT_FOUND);
-    } else if (state.clock || startServo(settings)) {
-        device = ++state.devicesOpened;
+    } else if (state.session.clock || startServo(settings)) {
+        device = ++state.session.devicesOpened;
+        state.session.openDevices.push_back(device);
     } else {
         fail(HD_DEVICE_CONFIG_ERROR);
     }
@@ -68,7 +76,7 @@ HHD Toolkit::initDevice(HDstring deviceName) {
 HDErrorInfo Toolkit::getError() {
     HDErrorInfo info{HD_SUCCESS, 0, HD_INVALID_HANDLE};
     if (!state.pendingErrors.empty()) {
-        info.errorCode = state.pendingErrors.front();
+        info = state.pendingErrors.front();
         state.pendingErrors.pop_front();
     }
     state.journal.write(JournalLine("hdGetError").result().error(info.errorCode));
@@ -96,7 +104,7 @@ bool Toolkit::startJournal(const Settings &settings) {
 bool Toolkit::startServo(const Settings &settings) {
     std::unique_ptr<StylusSource> stylus;
     if (settings.stylus == Settings::Stylus::Pointer) {
-        stylus = std::make_unique<PointerStylus>(*state.exchange);
+        stylus = std::make_unique<PointerStylus>(*state.session.exchange);
     } else {
         StylusPath path = StylusPath::builtIn();
         std::string error;
@@ -117,64 +125,117 @@ bool Toolkit::startServo(const Settings &settings) {
             printLine("palpix-sim: " + settings.recordFile + ": cannot be written");
             return false;
         }
-        state.recording = std::move(recording);
-        ring = &state.recording->ring();
+        state.session.recording = std::move(recording);
+        ring = &state.session.recording->ring();
     }
-    state.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
-    state.exchange->publishMapping(state.mapping);
-    state.clock = std::make_unique<ServoClock>(
-        std::make_unique<ServoStep>(std::move(stylus), *state.exchange, ring),
+    state.session.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
+    state.session.exchange->publishMapping(state.session.mapping);
+    state.session.clock = std::make_unique<ServoClock>(
+        std::make_unique<ServoStep>(std::move(stylus), *state.session.exchange, ring),
         settings.frameClockSteps);
     return true;
 }
 
 void Toolkit::drainRecording() {
-    if (state.recording) state.recording->drain();
+    if (state.session.recording) state.session.recording->drain();
 }
 
-void Toolkit::fail(HDerror code) { state.pendingErrors.push_back(code); }
+void Toolkit::fail(HDerror code, HHD device) {
+    state.pendingErrors.push_back(HDErrorInfo{code, 0, device});
+}
+
+bool Toolkit::isOpen(HHD device) const {
+    const std::vector<HHD> &open = state.session.openDevices;
+    return std::find(open.begin(), open.end(), device) != open.end();
+}
+
+void Toolkit::disableDevice(HHD device) {
+    JournalLine line("hdDisableDevice");
+    state.journal.write(addHandle(line, device));
+    Session &session = state.session;
+    if (!isOpen(device)) return fail(HD_DEVICE_NOT_OPEN, device);
+    const bool inUse = std::any_of(session.contexts.begin(), session.contexts.end(),
+                                   [device](const auto &made) { return made->device == device; });
+    if (inUse) return fail(HD_DEVICE_IN_USE, device);
+    session.openDevices.erase(
+        std::find(session.openDevices.begin(), session.openDevices.end(), device));
+    if (session.openDevices.empty()) endSession();
+}
+
+// The servo thread is joined before what it uses goes; the recording is written out in
+// full, and a new session's open starts its file afresh.
+void Toolkit::endSession() {
+    state.session.clock.reset();
+    if (state.session.recording) state.session.recording->finish();
+    state.session = Session();
+}
 
 // --- contexts, shapes and the workspace --------------------------------------------
 
 HHLRC Toolkit::createContext(HHD device) {
+    Session &session = state.session;
     HHLRC context = nullptr;
-    if (state.clock && device != HD_INVALID_HANDLE && device <= state.devicesOpened) {
-        state.contexts.push_back(std::make_unique<HLcontext>(
-            HLcontext{static_cast<unsigned int>(state.contexts.size() + 1)}));
-        context = state.contexts.back().get();
+    if (isOpen(device)) {
+        session.contexts.push_back(
+            std::make_unique<HLcontext>(HLcontext{++session.contextsMade, device}));
+        context = session.contexts.back().get();
     }
     JournalLine line("hlCreateContext");
     addHandle(line, device).result();
-    state.journal.write(addContext(line, context));
+    state.journal.write(addContext(line, context, context));
     return context;
 }
 
-// One device and one workspace: a context only names them, so making one current
-// changes nothing the simulation keeps.
+HLcontext *Toolkit::findContext(HHLRC context) const {
+    for (const std::unique_ptr<HLcontext> &made : state.session.contexts)
+        if (made.get() == context) return made.get();
+    return nullptr;
+}
+
+// One device and one workspace: a context only names them, so making one current, or
+// none (a null context), changes nothing the simulation keeps.
 void Toolkit::makeCurrent(HHLRC context) {
+    const HLcontext *known = findContext(context);
     JournalLine line("hlMakeCurrent");
-    state.journal.write(addContext(line, context));
+    state.journal.write(addContext(line, context, known));
+    if (context != nullptr && known == nullptr)
+        misuse("hlMakeCurrent", "no such context (never made, or deleted already)");
+}
+
+void Toolkit::deleteContext(HHLRC context) {
+    Session &session = state.session;
+    HLcontext *known = findContext(context);
+    JournalLine line("hlDeleteContext");
+    state.journal.write(addContext(line, context, known));
+    if (known == nullptr)
+        return misuse("hlDeleteContext", "no such context (never made, or deleted already)");
+    session.contexts.erase(std::find_if(session.contexts.begin(), session.contexts.end(),
+                                        [known](const auto &made) { return made.get() == known; }));
 }
 
 HLuint Toolkit::genShapes(HLsizei range) {
-    HLuint first = 0;
-    if (range > 0) {
-        first = state.nextShape;
-        state.nextShape += static_cast<HLuint>(range);
-    }
+    const HLuint first = state.session.shapes.reserve(range);
     JournalLine line("hlGenShapes");
     state.journal.write(line.count(range).result().count(first));
     return first;
 }
 
+void Toolkit::deleteShapes(HLuint first, HLsizei range) {
+    state.journal.write(JournalLine("hlDeleteShapes").count(first).count(range));
+    if (range < 1) return misuse("hlDeleteShapes", "the range must be at least 1");
+    if (!state.session.shapes.release(first, range))
+        misuse("hlDeleteShapes", "not all of them are shapes in use (never generated, or "
+                                 "deleted already)");
+}
+
 void Toolkit::matrixMode(HLenum mode) {
-    state.currentMatrixMode = mode;
+    state.session.currentMatrixMode = mode;
     state.journal.write(JournalLine("hlMatrixMode").constant(mode));
 }
 
 void Toolkit::loadIdentity() {
     state.journal.write(JournalLine("hlLoadIdentity"));
-    if (state.currentMatrixMode == HL_TOUCHWORKSPACE) setMapping(WorkspaceMapping());
+    if (state.session.currentMatrixMode == HL_TOUCHWORKSPACE) setMapping(WorkspaceMapping());
 }
 
 void Toolkit::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
@@ -186,14 +247,14 @@ void Toolkit::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top
                             .number(top)
                             .number(zNear)
                             .number(zFar));
-    if (state.currentMatrixMode == HL_TOUCHWORKSPACE)
-        setMapping(
-            state.mapping.after(WorkspaceMapping::fitting(left, right, bottom, top, zNear, zFar)));
+    if (state.session.currentMatrixMode == HL_TOUCHWORKSPACE)
+        setMapping(state.session.mapping.after(
+            WorkspaceMapping::fitting(left, right, bottom, top, zNear, zFar)));
 }
 
 void Toolkit::setMapping(const WorkspaceMapping &changed) {
-    state.mapping = changed;
-    state.exchange->publishMapping(state.mapping);
+    state.session.mapping = changed;
+    state.session.exchange->publishMapping(state.session.mapping);
 }
 
 // --- frames and shapes ------------------------------------------------------------
@@ -201,50 +262,51 @@ void Toolkit::setMapping(const WorkspaceMapping &changed) {
 void Toolkit::beginFrame() {
     state.journal.write(JournalLine("hlBeginFrame"));
     // A frame begun again before it ended starts over, keeping its room.
-    if (state.frameSurfaces) {
-        for (DepthSurface &surface : *state.frameSurfaces)
-            state.reusable.push_back(std::move(surface));
-        state.frameSurfaces->clear();
+    if (state.session.frameSurfaces) {
+        for (DepthSurface &surface : *state.session.frameSurfaces)
+            state.session.reusable.push_back(std::move(surface));
+        state.session.frameSurfaces->clear();
     }
     // The pointer is read while the client's GL context is current, before the frame's
     // steps run under the frame clock.
-    if (state.clock && state.pointerStylus)
-        state.exchange->publishPointer(state.pointer.sample(state.mapping));
-    if (state.clock) state.clock->frame();
+    if (state.session.clock && state.session.pointerStylus)
+        state.session.exchange->publishPointer(state.session.pointer.sample(state.session.mapping));
+    if (state.session.clock) state.session.clock->frame();
     drainRecording();
 }
 
 void Toolkit::endFrame() {
     state.journal.write(JournalLine("hlEndFrame"));
     frameSet();
-    state.lastFrame = state.frameSurfaces;
+    state.session.lastFrame = state.session.frameSurfaces;
     std::shared_ptr<const SurfaceSet> unused =
-        state.exchange->publishSurfaces(std::move(state.frameSurfaces));
-    if (unused) state.spareSet = std::move(unused);
+        state.session.exchange->publishSurfaces(std::move(state.session.frameSurfaces));
+    if (unused) state.session.spareSet = std::move(unused);
     drainRecording();
 }
 
 void Toolkit::beginShape(HLenum type, HLuint shape) {
     state.journal.write(JournalLine("hlBeginShape").constant(type).count(shape));
-    state.depthShapeOpen = type == HL_SHAPE_DEPTH_BUFFER;
-    state.shapeId = shape;
+    state.session.depthShapeOpen = type == HL_SHAPE_DEPTH_BUFFER;
+    state.session.shapeId = shape;
 }
 
 void Toolkit::endShape() {
     state.journal.write(JournalLine("hlEndShape"));
-    const bool depthShape = state.depthShapeOpen;
-    state.depthShapeOpen = false;
+    const bool depthShape = state.session.depthShapeOpen;
+    state.session.depthShapeOpen = false;
     if (!depthShape) return;
     SurfaceSet &frame = frameSet();
     // A shape specified twice in a frame keeps its last surface.
-    DepthSurface *earlier = findSurface(frame, state.shapeId);
+    DepthSurface *earlier = findSurface(frame, state.session.shapeId);
     const DepthSurface *previous =
-        state.lastFrame ? findSurface(*state.lastFrame, state.shapeId) : nullptr;
-    DepthSurface captured = state.capture.capture(state.shapeId, previous,
-                                                  earlier != nullptr ? std::move(*earlier)
-                                                                     : takeReusable(state.shapeId));
+        state.session.lastFrame ? findSurface(*state.session.lastFrame, state.session.shapeId)
+                                : nullptr;
+    DepthSurface captured = state.session.capture.capture(
+        state.session.shapeId, previous,
+        earlier != nullptr ? std::move(*earlier) : takeReusable(state.session.shapeId));
     state.journal.write(JournalLine("surface")
-                            .count(state.shapeId)
+                            .count(state.session.shapeId)
                             .fixed(captured.coverage())
                             .fixed(captured.zMin())
                             .fixed(captured.zMax()));
@@ -255,22 +317,22 @@ void Toolkit::endShape() {
 }
 
 SurfaceSet &Toolkit::frameSet() {
-    if (!state.frameSurfaces) state.frameSurfaces = reuseSet();
-    return *state.frameSurfaces;
+    if (!state.session.frameSurfaces) state.session.frameSurfaces = reuseSet();
+    return *state.session.frameSurfaces;
 }
 
 // A set the servo no longer reads, emptied, its surfaces kept as room for this frame's
 // captures: the one it gave up when it took the last frame's, so that two height maps
 // per shape take turns. A new one only while the servo holds both (the first frames).
 std::shared_ptr<SurfaceSet> Toolkit::reuseSet() {
-    std::shared_ptr<const SurfaceSet> given = std::move(state.spareSet);
-    if (!given) given = state.exchange->takeUnusedSurfaces();
+    std::shared_ptr<const SurfaceSet> given = std::move(state.session.spareSet);
+    if (!given) given = state.session.exchange->takeUnusedSurfaces();
     // Written only where this thread holds the one reference: nobody else reads it then.
     if (!given || given.use_count() != 1) return std::make_shared<SurfaceSet>();
     // Every set is made mutable, on this thread; the servo only reads them.
     std::shared_ptr<SurfaceSet> set = std::const_pointer_cast<SurfaceSet>(given);
-    state.reusable.clear();
-    for (DepthSurface &surface : *set) state.reusable.push_back(std::move(surface));
+    state.session.reusable.clear();
+    for (DepthSurface &surface : *set) state.session.reusable.push_back(std::move(surface));
     set->clear();
     return set;
 }
@@ -278,7 +340,7 @@ std::shared_ptr<SurfaceSet> Toolkit::reuseSet() {
 // Room for a capture of `shape`: its own older surface where there is one, whose height
 // map may be equal already, or any other.
 DepthSurface Toolkit::takeReusable(HLuint shape) {
-    std::vector<DepthSurface> &room = state.reusable;
+    std::vector<DepthSurface> &room = state.session.reusable;
     auto found = std::find_if(room.begin(), room.end(),
                               [shape](const DepthSurface &s) { return s.shape() == shape; });
     if (found == room.end() && !room.empty()) found = room.end() - 1;
@@ -294,29 +356,30 @@ void Toolkit::addEventCallback(HLenum event, HLuint object, HLenum thread, HLeve
                                void *userdata) {
     state.journal.write(
         JournalLine("hlAddEventCallback").constant(event).object(object).constant(thread));
-    state.callbacks.add(event, object, thread, callback, userdata);
+    state.session.callbacks.add(event, object, thread, callback, userdata);
 }
 
 void Toolkit::checkEvents() {
     state.journal.write(JournalLine("hlCheckEvents"));
-    if (state.checking) return; // a callback's own check: its caller is delivering already
-    state.checking = true;
-    state.exchange->takeEvents(&state.delivering);
+    if (state.session.checking) return; // a callback's own check: its caller is delivering already
+    state.session.checking = true;
+    state.session.exchange->takeEvents(&state.session.delivering);
     // By index, against the size as it stands: a callback may shut the simulation down,
     // which empties `delivering` under this loop.
-    for (std::size_t i = 0; i < state.delivering.size(); ++i) {
-        const HapticEvent event = state.delivering[i];
+    for (std::size_t i = 0; i < state.session.delivering.size(); ++i) {
+        const HapticEvent event = state.session.delivering[i];
         state.journal.write(JournalLine("event").constant(event.type).object(event.object));
-        state.currentEvent = &event;
-        state.callbacks.deliver(event);
+        state.session.currentEvent = &event;
+        state.session.callbacks.deliver(event);
     }
-    state.currentEvent = nullptr;
-    state.checking = false;
+    state.session.currentEvent = nullptr;
+    state.session.checking = false;
 }
 
 void Toolkit::getDoublev(HLenum pname, HLdouble *values) {
-    const DeviceState device =
-        state.currentEvent != nullptr ? state.currentEvent->device : state.exchange->device();
+    const DeviceState device = state.session.currentEvent != nullptr
+                                   ? state.session.currentEvent->device
+                                   : state.session.exchange->device();
     const Vec3 *value = pname == HL_DEVICE_POSITION  ? &device.stylus
                         : pname == HL_PROXY_POSITION ? &device.proxy
                         : pname == HL_DEVICE_FORCE   ? &device.force
@@ -341,28 +404,28 @@ void Toolkit::getDoublev(HLenum pname, HLdouble *values) {
 void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
 
 void Toolkit::stopAtExit() {
-    if (state.clock) state.clock->stop();
-    if (state.recording) state.recording->finish();
+    if (state.session.clock) state.session.clock->stop();
+    if (state.session.recording) state.session.recording->finish();
 }
 
 void Toolkit::shutdown() {
-    state.clock.reset(); // joins the servo thread before what it uses goes
-    if (state.recording) state.recording->finish();
+    endSession();
     state = State();
 }
 
 void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
     const Vec3 position{viewPosition[0], viewPosition[1], viewPosition[2]};
-    state.exchange->queueInjected(
+    state.session.exchange->queueInjected(
         HapticEvent{event, object, DeviceState{position, position, Vec3{}}});
 }
 
-void Toolkit::injectPointer(const PointerState &pointer) { state.pointer.inject(pointer); }
+void Toolkit::injectPointer(const PointerState &pointer) { state.session.pointer.inject(pointer); }
 
 bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
     const DepthSurface *surface =
-        state.frameSurfaces ? findSurface(*state.frameSurfaces, shape) : nullptr;
-    if (surface == nullptr && state.lastFrame) surface = findSurface(*state.lastFrame, shape);
+        state.session.frameSurfaces ? findSurface(*state.session.frameSurfaces, shape) : nullptr;
+    if (surface == nullptr && state.session.lastFrame)
+        surface = findSurface(*state.session.lastFrame, shape);
     if (surface == nullptr) return false;
     info->shape = shape;
     info->coverage = surface->coverage();

@@ -9,6 +9,7 @@
 #include "client/Journal.h"
 #include "client/PointerSampler.h"
 #include "client/Recording.h"
+#include "client/ShapeIds.h"
 #include "client/SurfaceCapture.h"
 #include "servo/ServoClock.h"
 #include "shared/DepthSurface.h"
@@ -26,7 +27,8 @@
 #include <vector>
 
 struct HLcontext {
-    unsigned int number; // 1 for the first context since the simulation started
+    unsigned int number; // 1 for the first context of the session
+    HHD device;          // the device it was made on
 };
 
 namespace simhaptics {
@@ -40,10 +42,13 @@ public:
     HHD initDevice(HDstring deviceName);
     HDErrorInfo getError();
     void failOpen() { fail(HD_DEVICE_CONFIG_ERROR); } // an open that was cut short
+    void disableDevice(HHD device);
 
     HHLRC createContext(HHD device);
     void makeCurrent(HHLRC context);
+    void deleteContext(HHLRC context);
     HLuint genShapes(HLsizei range);
+    void deleteShapes(HLuint first, HLsizei range);
     void matrixMode(HLenum mode);
     void loadIdentity();
     void ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
@@ -67,14 +72,15 @@ public:
     void stopAtExit();
 
 private:
-    // Everything from the first call until shutdown, which resets it by assignment.
-    struct State {
-        std::optional<Settings> givenSettings; // by useSettings, until shutdown
-        Journal journal;
-        std::deque<HDerror> pendingErrors;
+    // A session: from the first hdInitDevice that opens the device until hdDisableDevice
+    // closes the last one open; then a new one is made by assignment, so that the next
+    // open starts as the first did.
+    struct Session {
         unsigned int devicesOpened = 0;
+        std::vector<HHD> openDevices;
+        unsigned int contextsMade = 0;
         std::vector<std::unique_ptr<HLcontext>> contexts;
-        HLuint nextShape = 1;
+        ShapeIds shapes;
         HLenum currentMatrixMode = HL_TOUCHWORKSPACE;
         WorkspaceMapping mapping;
 
@@ -102,12 +108,24 @@ private:
         std::unique_ptr<ServoClock> clock; // exactly while the device is open; uses `exchange`
     };
 
+    // Everything from the first call until shutdown, which resets it by assignment. The
+    // journal carries on from one session to the next.
+    struct State {
+        std::optional<Settings> givenSettings; // by useSettings, until shutdown
+        Journal journal;
+        std::deque<HDErrorInfo> pendingErrors;
+        Session session;
+    };
+
     Toolkit() = default;
 
     bool settingsForOpening(Settings *settings);
     bool startJournal(const Settings &settings);
     bool startServo(const Settings &settings);
-    void fail(HDerror code);
+    void fail(HDerror code, HHD device = HD_INVALID_HANDLE);
+    bool isOpen(HHD device) const;
+    HLcontext *findContext(HHLRC context) const;
+    void endSession();
     void setMapping(const WorkspaceMapping &mapping);
     void drainRecording();
     SurfaceSet &frameSet();

@@ -22,6 +22,10 @@ SIMHAPTICS_EXPORT HHD hdInitDevice(HDstring deviceName) {
     return device;
 }
 
+SIMHAPTICS_EXPORT void hdDisableDevice(HHD device) {
+    guarded("hdDisableDevice", [&] { Toolkit::instance().disableDevice(device); });
+}
+
 SIMHAPTICS_EXPORT HDErrorInfo hdGetError(void) {
     return guarded("hdGetError", HDErrorInfo{HD_DEVICE_CONFIG_ERROR, 0, HD_INVALID_HANDLE},
                    [] { return Toolkit::instance().getError(); });

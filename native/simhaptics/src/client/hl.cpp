@@ -19,8 +19,16 @@ SIMHAPTICS_EXPORT void hlMakeCurrent(HHLRC context) {
     guarded("hlMakeCurrent", [&] { Toolkit::instance().makeCurrent(context); });
 }
 
+SIMHAPTICS_EXPORT void hlDeleteContext(HHLRC context) {
+    guarded("hlDeleteContext", [&] { Toolkit::instance().deleteContext(context); });
+}
+
 SIMHAPTICS_EXPORT HLuint hlGenShapes(HLsizei range) {
     return guarded("hlGenShapes", HLuint{0}, [&] { return Toolkit::instance().genShapes(range); });
+}
+
+SIMHAPTICS_EXPORT void hlDeleteShapes(HLuint first, HLsizei range) {
+    guarded("hlDeleteShapes", [&] { Toolkit::instance().deleteShapes(first, range); });
 }
 
 SIMHAPTICS_EXPORT void hlMatrixMode(HLenum mode) {
