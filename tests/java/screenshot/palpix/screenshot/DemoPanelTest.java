@@ -25,7 +25,8 @@ import palpix.hosttest.Xdotool;
  * The demo's control panel on a desktop (an X server with a real window manager, which decides
  * where the haptic window goes), as a user works it: xdotool clicks its buttons, the journal
  * shows what the device was given, pixels show the panel's lamp and trace and that the panel
- * covers none of the sphere, and the window manager closes the panel.
+ * covers none of the sphere, and the window manager closes the panel; and the console demo,
+ * whose haptic window the window manager closes.
  *
  * <p>The stylus presses again and again at a corner of the square, which lies outside the
  * sphere: nothing is touched until the square is chosen, and then most of the time.
@@ -89,6 +90,21 @@ class DemoPanelTest {
             XWindow.run("wmctrl", "-c", PANEL);
             demo.assertEndedWith(0);
             assertTrue(demo.stdout().contains(ENDED), demo.transcript());
+        }
+    }
+
+    /** The console demo ends on its own when the window manager closes its haptic window. */
+    @Test
+    void consoleDemoEndsWithItsWindow() throws Exception {
+        try (ChildProcess demo = ChildProcess.run(List.of(TestSettings.demoLauncher().toString(),
+                "--check-jni", "--console", "600"),
+                Map.of("PALPIX_JAVA", TestSettings.javaExecutable()))) {
+            demo.awaitLine("report window.display  0"::equals, "the first frame");
+            XWindow.run("wmctrl", "-c", Xdotool.WINDOW_NAME);
+            demo.awaitLine("report stop window-closed 0"::equals, "the window's stop");
+            demo.assertEndedWith(0);
+            List<String> out = demo.stdout();
+            assertEquals(ENDED, out.get(out.size() - 1), demo.transcript());
         }
     }
 
