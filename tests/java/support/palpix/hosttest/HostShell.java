@@ -16,6 +16,7 @@ import palpix.haptics.HapticListener;
  *   start W H              -> started true|false
  *   startInBackground W H  -> the same, from a thread of its own, when that start returns
  *   send COMMAND ARGS ID   -> sent ID
+ *   sendInBackground C A I -> the same, from a thread of its own, when that send returns
  *   dispose                -> disposing
  *   close                  -> closed, once close has returned
  *   race                   -> dispose and close from two threads at once; each prints as above
@@ -128,8 +129,18 @@ public final class HostShell {
                 }, "shell-start").start();
                 break;
             case "send":
-                device.send(fields[1], fields[2], Integer.parseInt(fields[3]));
-                say("sent", fields[3]);
+                send(device, fields);
+                break;
+            case "sendInBackground":
+                new Thread(() -> {
+                    try {
+                        send(device, fields);
+                    } catch (InterruptedException e) {
+                        Thread.currentThread().interrupt();
+                    } catch (RuntimeException refused) {
+                        sayRefused(fields[0], refused);
+                    }
+                }, "shell-send").start();
                 break;
             case "dispose":
                 device.dispose();
@@ -211,6 +222,11 @@ public final class HostShell {
         }, "shell-exit");
         exiting.setDaemon(true);
         exiting.start();
+    }
+
+    private static void send(HapticDevice device, String[] fields) throws InterruptedException {
+        device.send(fields[1], fields[2], Integer.parseInt(fields[3]));
+        say("sent", fields[3]);
     }
 
     private static void start(HapticDevice device, String[] fields) {
