@@ -100,7 +100,9 @@ class DemoPanelTest {
                 "--check-jni", "--console", "600"),
                 Map.of("PALPIX_JAVA", TestSettings.javaExecutable()))) {
             demo.awaitLine("report window.display  0"::equals, "the first frame");
-            XWindow.run("wmctrl", "-c", Xdotool.WINDOW_NAME);
+            // By the JVM's pid: an earlier test's demo may still be going away.
+            XWindow window = XWindow.awaitOwnedBy(javaOf(demo), Xdotool.WINDOW_NAME);
+            XWindow.run("wmctrl", "-i", "-c", window.id);
             demo.awaitLine("report stop window-closed 0"::equals, "the window's stop");
             demo.assertEndedWith(0);
             List<String> out = demo.stdout();
@@ -130,6 +132,13 @@ class DemoPanelTest {
         assertFalse(haptic.window.overlaps(panel.window), where);
         assertTrue(screen.shows(panel.window, LAMP_UNLIT), "the panel on the screen; " + where);
         return panel;
+    }
+
+    /** The JVM that the demo's launcher runs. */
+    private static long javaOf(ChildProcess launcher) {
+        return ProcessHandle.of(launcher.pid()).orElseThrow().descendants()
+                .filter(child -> child.info().command().orElse("").endsWith("/java"))
+                .findFirst().orElseThrow().pid();
     }
 
     private static void awaitNoHapticWindow(Path scratch) throws Exception {
