@@ -4,6 +4,7 @@ import java.awt.GraphicsEnvironment;
 import java.awt.Rectangle;
 import java.util.Locale;
 import java.util.Optional;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
@@ -28,6 +29,8 @@ final class PanelDemo {
     private static final int DRAIN_PERIOD = 20; // [ms]
     /** How long the first session may take to show its window before the panel opens anyway. */
     private static final long FIRST_FRAME_DEADLINE = 10; // [s]
+    /** How long the X server may take to say where the haptic window is. */
+    private static final long FIND_DEADLINE = 2; // [s]
 
     private final ReportQueue reports = new ReportQueue();
     private final CountDownLatch firstFrame = new CountDownLatch(1);
@@ -139,7 +142,13 @@ final class PanelDemo {
     private void startAgain() {
         boolean started = device.start(Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
         System.out.println("palpix-demo: " + (started ? "started again" : "did not start"));
-        SwingUtilities.invokeLater(started ? panel::showStarted : panel::showStartFailed);
+        SwingUtilities.invokeLater(() -> {
+            if (started) {
+                panel.showStarted();
+            } else {
+                panel.showStartFailed();
+            }
+        });
     }
 
     /** A task that waits on the device; a refusal is said on standard error, not thrown. */
@@ -159,7 +168,17 @@ final class PanelDemo {
         });
     }
 
+    /**
+     * The haptic window's frame, asked of the X server on a daemon thread and given up after
+     * a while: a server that takes the question and never answers must not hold the demo.
+     */
     private static Optional<Rectangle> hapticFrame() {
-        return HapticWindowFinder.frameOnDisplay(System.getenv("DISPLAY"));
+        String display = System.getenv("DISPLAY");
+        return CompletableFuture.supplyAsync(() -> HapticWindowFinder.frameOnDisplay(display),
+                task -> {
+                    Thread finder = new Thread(task, "palpix-demo-finder");
+                    finder.setDaemon(true);
+                    finder.start();
+                }).completeOnTimeout(Optional.empty(), FIND_DEADLINE, TimeUnit.SECONDS).join();
     }
 }
