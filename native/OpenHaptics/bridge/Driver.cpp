@@ -294,7 +294,7 @@ void startDriver(JNIEnv *env, jobject host, jint width, jint height, SceneFactor
     closeDisplayCheck();
     scene->initGraphics();
     holdAfterFirst(firstGraphicsSet);
-    if (!hostEndsSessions()) glutMainLoop();
+    if (!hostEndsSessions()) glutMainLoop(); // does not return: the process ends in it
     runSession();
     endSession();
     leaveDeviceThread();
