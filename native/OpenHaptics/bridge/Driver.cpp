@@ -170,7 +170,7 @@ void displayCallback() {
     pausePoint();
     drawnSinceIdle = true;
     const bool got = readHostRequests();
-    if (sessionEnding()) return; // a close: no scene operation, no swap
+    if (sessionEnding()) return; // the session ends: no scene operation, no swap
     const int messageResult = got ? scene->processMessage(&incomingMessage) : 0;
     scene->beginHapticFrame();
     scene->preRender();
@@ -265,14 +265,13 @@ void settleEndWithHost() {
 // listener hears "stop" last, once both are gone.
 void endSession() {
     settleEndWithHost();
-    pausePoint();
     scene->releaseHaptics();
     if (sessionWindow != 0) {
         glutDestroyWindow(sessionWindow);
         glutMainLoopEvent(); // GLUT carries a destroy out in its next round of events
     }
     releaseScene();
-    pausePoint();
+    pausePoint(); // an exit begun meanwhile holds the thread before the stop's call into Java
     sendStop(sessionEndCause);
 }
 
@@ -294,7 +293,7 @@ void startDriver(JNIEnv *env, jobject host, jint width, jint height, SceneFactor
     closeDisplayCheck();
     scene->initGraphics();
     holdAfterFirst(firstGraphicsSet);
-    if (!hostEndsSessions()) glutMainLoop();
+    if (!hostEndsSessions()) glutMainLoop(); // does not return: the process ends in it
     runSession();
     endSession();
     leaveDeviceThread();

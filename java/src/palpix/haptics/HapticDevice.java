@@ -244,8 +244,9 @@ public final class HapticDevice implements AutoCloseable {
     }
 
     /**
-     * Why the last {@link #start} of this device did not start it; empty when it started, or
-     * before the first start.
+     * Why the last {@link #start} of this device did not start it.
+     *
+     * @return the cause; empty when the last start started the device, or before the first
      */
     public synchronized Optional<StartFailure> startFailure() {
         return Optional.ofNullable(startFailureCause);
