@@ -269,6 +269,7 @@ void endSession() {
     if (sessionWindow != 0) {
         glutDestroyWindow(sessionWindow);
         glutMainLoopEvent(); // GLUT carries a destroy out in its next round of events
+        glutMainLoopEvent(); // whose look for events sends the destroy to the X server
     }
     releaseScene();
     pausePoint(); // an exit begun meanwhile holds the thread before the stop's call into Java
