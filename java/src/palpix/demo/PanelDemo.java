@@ -46,6 +46,7 @@ final class PanelDemo {
     private int lastId;
     /** Set once on the Swing thread, before the panel shows; read there. */
     private ControlPanel panel;
+    /** The Swing thread's: hands the queued events to the panel. */
     private Timer drain;
 
     private PanelDemo() {}
