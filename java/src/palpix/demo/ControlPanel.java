@@ -190,6 +190,7 @@ final class ControlPanel extends JFrame {
             ended = false;
             session.setText(CLOSE);
             trace.setSquare(false);
+            trace.clear();
             sphere.setSelected(true);
             actions.startAgain();
         } else {

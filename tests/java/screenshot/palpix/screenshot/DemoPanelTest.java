@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
+import java.awt.Point;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -49,6 +50,9 @@ class DemoPanelTest {
     private static final double COVERAGE_TOLERANCE = 0.01;
     // Where the buttons are: the shape buttons share the top row, Close fills the bottom.
     private static final int BUTTON_ROW = 18; // [pixels] from the panel's top or bottom edge
+    /** Where the panel is dragged between sessions: over the next window's likely place. */
+    private static final Point MIDDLE = new Point(400, 200);
+    private static final int MOVE_TOLERANCE = 40; // [pixels] the manager's decorations
     private static final long DEADLINE = 60; // [s] a hang guard
     private static final long RETRY_PAUSE = 100; // [ms]
 
@@ -82,7 +86,13 @@ class DemoPanelTest {
             click(panel.window, panel.window.width / 2, panel.window.height - BUTTON_ROW);
             demo.awaitLine(CLOSED::equals, "\"" + CLOSED + "\"");
             awaitNoHapticWindow(scratch);
-            click(panel.window, panel.window.width / 2, panel.window.height - BUTTON_ROW);
+            // The user drags the panel to the middle, where the next window may open.
+            XWindow.run("wmctrl", "-r", PANEL, "-e", "0," + MIDDLE.x + "," + MIDDLE.y + ",-1,-1");
+            Screenshot moved = Screenshot.await(PANEL, scratch,
+                    shot -> Math.abs(shot.window.left - MIDDLE.x) < MOVE_TOLERANCE
+                            && Math.abs(shot.window.top - MIDDLE.y) < MOVE_TOLERANCE,
+                    "the panel moved to the middle");
+            click(moved.window, moved.window.width / 2, moved.window.height - BUTTON_ROW);
             demo.awaitLine(STARTED_AGAIN::equals, "\"" + STARTED_AGAIN + "\"");
             assertSideBySide(scratch, "second");
 
@@ -112,7 +122,8 @@ class DemoPanelTest {
 
     /**
      * The session's sphere and the panel both on the screen, the panel beside the haptic window
-     * wherever the window manager put it: every amber pixel of the sphere shows on the screen.
+     * wherever the window manager put it (a panel in the way moves aside): every amber pixel of
+     * the sphere shows on the screen.
      * Returns the panel's picture.
      */
     private static Screenshot assertSideBySide(Path scratch, String session) throws Exception {
