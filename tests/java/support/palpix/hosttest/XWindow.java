@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.fail;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
@@ -52,20 +53,36 @@ public final class XWindow {
      */
     public static XWindow awaitOwnedBy(long pid, String title)
             throws IOException, InterruptedException {
+        return awaitOne("process " + pid + "'s window \"" + title + "\"", "--pid",
+                Long.toString(pid), "--name", exactly(title));
+    }
+
+    /** The one window with this title, for a client that names no process (Xt's, say). */
+    public static XWindow awaitNamed(String title) throws IOException, InterruptedException {
+        return awaitOne("the window \"" + title + "\"", "--name", exactly(title));
+    }
+
+    private static XWindow awaitOne(String what, String... search)
+            throws IOException, InterruptedException {
+        List<String> command = new ArrayList<>(List.of("xdotool", "search", "--all"));
+        command.addAll(List.of(search));
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(ChildProcess.DEADLINE);
         do {
-            Result search = tool("xdotool", "search", "--all", "--pid", Long.toString(pid),
-                    "--name", "^" + title.replaceAll("[\\\\^$.|?*+()\\[\\]{}]", "\\\\$0") + "$");
-            List<String> ids = search.lines();
-            if (search.status == 0 && ids.size() == 1) {
+            Result found = tool(command.toArray(new String[0]));
+            List<String> ids = found.lines();
+            if (found.status == 0 && ids.size() == 1) {
                 return new XWindow(String.format("0x%x", Long.parseLong(ids.get(0))));
             }
-            if (ids.size() > 1) fail("process " + pid + " has " + ids.size() + " windows \"" + title + "\"");
+            if (ids.size() > 1) fail(ids.size() + " windows match: " + what);
             Thread.sleep(RETRY_PAUSE);
         } while (System.nanoTime() < deadline);
-        fail("process " + pid + " showed no window \"" + title + "\" within "
-                + ChildProcess.DEADLINE + " s");
+        fail(what + " did not show within " + ChildProcess.DEADLINE + " s");
         return null;
+    }
+
+    /** An xdotool name pattern (an extended regular expression) for exactly this title. */
+    private static String exactly(String title) {
+        return "^" + title.replaceAll("[\\\\^$.|?*+()\\[\\]{}]", "\\\\$0") + "$";
     }
 
     /** Where a window's drawing area lies on the screen, and its size [pixels]. */
