@@ -141,7 +141,14 @@ final class PanelDemo {
     }
 
     private void startAgain() {
-        boolean started = device.start(Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
+        boolean started;
+        try {
+            started = device.start(Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
+        } catch (IllegalStateException refused) {
+            // The ended session's thread may still be on its way out: Start again stays offered.
+            System.err.println("palpix-demo: " + refused.getMessage());
+            started = false;
+        }
         System.out.println("palpix-demo: " + (started ? "started again" : "did not start"));
         SwingUtilities.invokeLater(() -> {
             if (started) {
