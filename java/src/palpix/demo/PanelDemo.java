@@ -141,14 +141,7 @@ final class PanelDemo {
     }
 
     private void startAgain() {
-        boolean started;
-        try {
-            started = device.start(Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
-        } catch (IllegalStateException refused) {
-            // The ended session's thread may still be on its way out: Start again stays offered.
-            System.err.println("palpix-demo: " + refused.getMessage());
-            started = false;
-        }
+        boolean started = startRefusedAsFailed();
         System.out.println("palpix-demo: " + (started ? "started again" : "did not start"));
         SwingUtilities.invokeLater(() -> {
             if (started) {
@@ -157,6 +150,17 @@ final class PanelDemo {
                 panel.showStartFailed();
             }
         });
+    }
+
+    /** A start; one refused counts as failed, so that Start again stays offered. */
+    private boolean startRefusedAsFailed() {
+        try {
+            return device.start(Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
+        } catch (IllegalStateException refused) {
+            // The ended session's thread may still be on its way out.
+            System.err.println("palpix-demo: " + refused.getMessage());
+            return false;
+        }
     }
 
     /** A task that waits on the device; a refusal is said on standard error, not thrown. */
