@@ -35,8 +35,9 @@ class TypedApiTest {
     void aSessionHeardAsEventsAndDrivenByShape() throws Exception {
         Path journal = TestSettings.workDir().resolve("typed-host-journal.txt");
         Files.deleteIfExists(journal);
+        // The whole view captured: its coverage tells the shape.
         try (ChildProcess host = typedHost(Map.of("PALPIX_SIM_CLOCK", "frame:40",
-                "PALPIX_SIM_TRACE", journal.toString()))) {
+                "PALPIX_SIM_CAPTURE", "viewport", "PALPIX_SIM_TRACE", journal.toString()))) {
             host.assertEndedWith(0);
             int shape = Journal.read(journal).shapeId();
             List<String> events = host.stdout().stream().filter(line -> line.startsWith("event "))
