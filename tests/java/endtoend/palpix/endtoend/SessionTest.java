@@ -135,8 +135,10 @@ class SessionTest {
             host.endInput();
             host.assertEndedWith(0);
 
-            assertTrue(host.stdout().contains("refused\tsend\tIllegalStateException\tthe device"
-                    + " is closed"), host.transcript());
+            // Refused as soon as the listener heard the stop: the session is ending or has ended.
+            assertTrue(lines(host, "refused\tsend").get(0).matches(
+                    "refused\tsend\tIllegalStateException\tthe device is clos(ing|ed)"),
+                    host.transcript());
             assertEquals(List.of(new Report("stop", "window-closed", 0),
                     new Report("stop", "closed", 0)), stops(host), host.transcript());
             assertEquals(SHUTDOWN_HOOK_LINE, last(host.stdout()), host.transcript());
