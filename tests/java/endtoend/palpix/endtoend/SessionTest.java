@@ -418,8 +418,8 @@ class SessionTest {
                     }
                     names.sort(null);
                     return names;
-                } catch (java.nio.file.NoSuchFileException threadEnded) {
-                    // A thread ended while listed: list them again.
+                } catch (IOException threadEnded) {
+                    // A thread ended while listed (ENOENT or ESRCH): list them again.
                 }
             }
         }
