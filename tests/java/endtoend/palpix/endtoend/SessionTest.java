@@ -48,6 +48,9 @@ class SessionTest {
     /** Children racing at once, each its own JVM. */
     private static final int RACES = 6;
     private static final int MOST_EXIT_DELAY_MS = 40;
+    /** The Java threads that a start and a session make, as the kernel names them (15 bytes). */
+    private static final List<String> SESSION_THREADS = List.of("palpix-session",
+            "palpix-start-wa");
     /** Fixed numbers of the JVM's own threads, so that a count shows the library's alone. */
     private static final List<String> STEADY_JVM = List.of("-XX:+UseSerialGC",
             "-XX:-UseDynamicNumberOfCompilerThreads", "-XX:CICompilerCount=2");
@@ -88,7 +91,7 @@ class SessionTest {
                 assertEquals(cycle, count(host, "report\tstop\tclosed\t0"), host.transcript());
                 // The first session made what the process keeps: the device thread, GLUT's
                 // connection, the GL driver's threads. From then on each cycle ends as it began.
-                Resources now = cycle == 1 ? Resources.of(host.pid())
+                Resources now = cycle == 1 ? Resources.quiet(host.pid())
                         : Resources.settledAt(host.pid(), cycles.get(0));
                 cycles.add(now);
             }
@@ -424,8 +427,16 @@ class SessionTest {
             }
         }
 
-        static Resources of(long pid) throws IOException, InterruptedException {
-            return new Resources(pid);
+        /** Once the threads of a start and a session have ended, or at a limit. */
+        static Resources quiet(long pid) throws IOException, InterruptedException {
+            long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(SETTLE_MS);
+            while (true) {
+                Resources now = new Resources(pid);
+                boolean quiet = now.threadNames.stream().noneMatch(
+                        name -> SESSION_THREADS.stream().anyMatch(name::startsWith));
+                if (quiet || System.nanoTime() > deadline) return now;
+                Thread.sleep(POLL_MS);
+            }
         }
 
         /** Once threads, fds and X clients are back where {@code base} had them, or at a limit. */
