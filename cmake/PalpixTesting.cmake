@@ -7,10 +7,12 @@ set(PALPIX_JUNIT_LAUNCHER "/usr/share/java/junit-platform-console-standalone.jar
     "JUnit 5 console launcher (Debian package junit5)")
 
 # Sets `out` to the command line, run on a display as the caller's DISPLAY and
-# PRIVATE_DISPLAY flags (arg_*) ask.
+# PRIVATE_DISPLAY flags and WINDOW_MANAGER value (arg_*) ask.
 macro(_palpix_with_display out)
   set(${out} ${ARGN})
-  if(arg_PRIVATE_DISPLAY)
+  if(arg_WINDOW_MANAGER)
+    list(PREPEND ${out} "${PALPIX_WITH_DISPLAY}" --wm ${arg_WINDOW_MANAGER})
+  elseif(arg_PRIVATE_DISPLAY)
     list(PREPEND ${out} "${PALPIX_WITH_DISPLAY}" --private)
   elseif(arg_DISPLAY)
     list(PREPEND ${out} "${PALPIX_WITH_DISPLAY}")
@@ -18,13 +20,15 @@ macro(_palpix_with_display out)
 endmacro()
 
 # palpix_add_gtest(name SOURCES src... [LIBRARIES lib...] [DISPLAY] [PRIVATE_DISPLAY]
-#                  [ENVIRONMENT VAR=value...] [LABELS label...])
+#                  [WINDOW_MANAGER openbox|i3] [ENVIRONMENT VAR=value...] [LABELS label...])
 # One GoogleTest binary as one CTest test. DISPLAY runs it with an X display
-# (DISPLAY, or a private Xvfb when there is none); PRIVATE_DISPLAY always on a private one.
+# (DISPLAY, or a private Xvfb when there is none); PRIVATE_DISPLAY always on a private one;
+# WINDOW_MANAGER on a private one that this window manager manages.
 # A binary on an embedded VM (palpix::jvm_test_main) is one test per JDK, name_jdkN, whose
 # VM it loads from PALPIX_TEST_JAVA_HOME.
 function(palpix_add_gtest name)
-  cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "WINDOW_MANAGER"
+    "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_compile_features(${name} PRIVATE cxx_std_17)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock
@@ -53,11 +57,12 @@ function(_palpix_add_test name timeout command labels environment)
 endfunction()
 
 # palpix_add_junit_test(name TEST_JAR jar-target CLASSPATH path... [DISPLAY] [PRIVATE_DISPLAY]
-#                       [JVM_ARGS arg...] [LABELS label...])
+#                       [WINDOW_MANAGER openbox|i3] [JVM_ARGS arg...] [LABELS label...])
 # The JUnit 5 tests in one jar as one CTest test per JDK, name_jdkN. --fail-if-no-tests
 # keeps a jar in which the launcher finds nothing from passing silently.
 function(palpix_add_junit_test name)
-  cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "TEST_JAR" "CLASSPATH;JVM_ARGS;LABELS" ${ARGN})
+  cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "TEST_JAR;WINDOW_MANAGER"
+    "CLASSPATH;JVM_ARGS;LABELS" ${ARGN})
   get_target_property(test_jar ${arg_TEST_JAR} JAR_FILE)
   list(PREPEND arg_CLASSPATH "${test_jar}")
   list(JOIN arg_CLASSPATH ":" classpath)

@@ -54,14 +54,14 @@ int main() {
     Timing alone, read, pathStep, pointerStep;
     for (int b = 0; b < kBatches; ++b) {
         alone.batch(drawAlone, kFramesPerBatch);
-        read.batch([&] { sample = sampler.sample(mapping); }, kFramesPerBatch);
+        read.batch([&] { sample = sampler.sample(); }, kFramesPerBatch);
         const double batchStart = time;
-        pathStep.batch([&] { sink = path.positionAt(++time).x; }, kStepsPerBatch);
+        pathStep.batch([&] { sink = path.positionAt(++time, mapping).x; }, kStepsPerBatch);
         time = batchStart;
         pointerExchange.publishPointer(sample);
-        pointerStep.batch([&] { sink = pointer.positionAt(++time).x; }, kStepsPerBatch);
+        pointerStep.batch([&] { sink = pointer.positionAt(++time, mapping).x; }, kStepsPerBatch);
     }
-    if (sample.holdStill) {
+    if (!sample.pointer.mapped) {
         std::fprintf(stderr, "pointer bench: no pointer was read from the window\n");
         return EXIT_FAILURE;
     }

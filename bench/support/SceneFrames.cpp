@@ -1,6 +1,7 @@
 #include "SceneFrames.h"
 
 #include "GlutWindow.h"
+#include "scene/SceneShapes.h"
 #include "scene/XYScene.h"
 
 #include <GL/freeglut.h>
@@ -14,7 +15,6 @@ namespace palpix::bench {
 namespace {
 
 constexpr int kMostResizeEvents = 200; // event pumps for the window to take its new size
-constexpr GLfloat kAmber[] = {1.0f, 200 / 255.f, 0.0f}; // the scene's colour
 
 std::unique_ptr<XYScene> scene; // client thread; lives until the process ends
 
@@ -66,7 +66,7 @@ void libraryFrame() {
 
 void bareFrame(void (*beforeSwap)()) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor3fv(kAmber);
+    glColor3f(kAmberRed, kAmberGreen, kAmberBlue);
     test::drawSphere();
     if (beforeSwap != nullptr) beforeSwap();
     glutSwapBuffers();

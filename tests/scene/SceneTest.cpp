@@ -2,6 +2,8 @@
 
 #include "TestWindow.h"
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,8 @@ void SceneTest::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     tempDir = pattern;
     reports.clear();
+    // A scene of an earlier test may have fitted the view to a size it was given.
+    glViewport(0, 0, TestWindow::kSize, TestWindow::kSize);
 }
 
 void SceneTest::TearDown() {

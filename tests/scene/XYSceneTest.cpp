@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -134,27 +135,88 @@ TEST_F(XYSceneTest, RenderDrawsTheSameWhateverItsArguments) {
     }
 }
 
-TEST_F(XYSceneTest, ResizeStoresTheSizeAndChangesNothingDrawnOrFelt) {
+// Where the picture's amber lies in the back buffer [px]: how many pixels, their bounding
+// box and their centre.
+struct AmberArea {
+    long count = 0;
+    int left = INT_MAX, right = INT_MIN, bottom = INT_MAX, top = INT_MIN; // inclusive
+    double centreX = 0, centreY = 0;
+};
+
+AmberArea amberArea() {
+    const auto pixels = TestWindow::readBackBuffer();
+    AmberArea area;
+    double sumX = 0, sumY = 0;
+    for (int row = 0; row < TestWindow::kSize; ++row) {
+        for (int column = 0; column < TestWindow::kSize; ++column) {
+            const auto at =
+                pixels.begin() + (static_cast<long>(row) * TestWindow::kSize + column) * 3;
+            if (!std::equal(kAmber.begin(), kAmber.end(), at)) continue;
+            ++area.count;
+            area.left = std::min(area.left, column);
+            area.right = std::max(area.right, column);
+            area.bottom = std::min(area.bottom, row);
+            area.top = std::max(area.top, row);
+            sumX += column + 0.5;
+            sumY += row + 0.5;
+        }
+    }
+    if (area.count > 0) {
+        area.centreX = sumX / static_cast<double>(area.count);
+        area.centreY = sumY / static_cast<double>(area.count);
+    }
+    return area;
+}
+
+// The view is the largest square centred in the window, so the shape keeps its proportions
+// and stays at the centre; what is felt is what is drawn, pixel for pixel.
+TEST_F(XYSceneTest, ResizeFitsTheViewToTheLargestSquareCentredInTheWindow) {
     ASSERT_TRUE(start());
     frame();
-    std::array<GLint, 4> viewport{};
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    ASSERT_EQ(viewport, (std::array<GLint, 4>{0, 0, TestWindow::kSize, TestWindow::kSize}));
-    const auto picture = TestWindow::readBackBuffer();
-    const auto felt = surface();
+    std::array<GLint, 4> unsized{};
+    glGetIntegerv(GL_VIEWPORT, unsized.data());
+    EXPECT_EQ(unsized, (std::array<GLint, 4>{0, 0, TestWindow::kSize, TestWindow::kSize}))
+        << "before any size, as the window's context made it";
+    struct Case {
+        const char *what;
+        int width, height;             // [px] given to resize
+        std::array<GLint, 4> viewport; // x, y, width, height [px]
+    };
+    const Case cases[] = {
+        {"square", 256, 256, {0, 0, 256, 256}},
+        {"wide", 256, 128, {64, 0, 128, 128}},
+        {"tall", 100, 256, {0, 78, 100, 100}},
+        {"an odd margin: half a pixel left of centre", 255, 100, {77, 0, 100, 100}},
+        {"one pixel", 1, 1, {0, 0, 1, 1}},
+        {"no pixels: the view stays", 0, 0, {0, 0, 1, 1}},
+    };
+    for (const char *shape : {"circle", "square"}) {
+        const Message select = commandMessage("change", shape, 0);
+        frame(&select);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(::testing::Message() << shape << ", " << c.what);
+            scene.resize(c.width, c.height);
+            EXPECT_EQ(scene.width, c.width);
+            EXPECT_EQ(scene.height, c.height);
+            frame();
+            std::array<GLint, 4> viewport{};
+            glGetIntegerv(GL_VIEWPORT, viewport.data());
+            ASSERT_EQ(viewport, c.viewport);
 
-    const std::pair<int, int> sizes[] = {{0, 0}, {1, 1}, {640, 480}, {3, 5000}};
-    for (const auto &[width, height] : sizes) {
-        SCOPED_TRACE(::testing::Message() << width << "x" << height);
-        scene.resize(width, height);
-        EXPECT_EQ(scene.width, width);
-        EXPECT_EQ(scene.height, height);
-        std::array<GLint, 4> after{};
-        glGetIntegerv(GL_VIEWPORT, after.data());
-        EXPECT_EQ(after, viewport);
-        frame();
-        EXPECT_TRUE(TestWindow::readBackBuffer() == picture) << "the picture changed";
-        EXPECT_EQ(surface().coverage, felt.coverage);
+            const GLint side = viewport[2];
+            const AmberArea drawn = amberArea();
+            const auto felt = surface();
+            EXPECT_EQ(std::lround(felt.coverage * side * side), drawn.count)
+                << "felt and drawn pixels differ";
+            if (side < 100) continue; // too few pixels for the shape's form
+            EXPECT_NEAR(felt.coverage,
+                        std::string(shape) == "circle" ? kSphereCoverage : kSquareCoverage,
+                        kCoverageTolerance);
+            EXPECT_NEAR(drawn.centreX, viewport[0] + side / 2.0, 0.01);
+            EXPECT_NEAR(drawn.centreY, viewport[1] + side / 2.0, 0.01);
+            EXPECT_EQ(drawn.right - drawn.left, drawn.top - drawn.bottom) << "not round";
+            EXPECT_NEAR(drawn.right - drawn.left + 1, side / 2.0, 1.0);
+        }
     }
 }
 

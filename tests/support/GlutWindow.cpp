@@ -7,9 +7,6 @@ namespace palpix::test {
 namespace {
 
 constexpr int kSettleEvents = 10; // event pumps for the window to be mapped and sized
-constexpr int kSphereSlices = 64;
-constexpr double kSphereRadius = 0.5;
-constexpr float kSquareHalfSide = 0.5f;
 
 void drawNothing() {}
 
@@ -40,17 +37,6 @@ void useLibraryView(int size) {
     glLoadIdentity();
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
-}
-
-void drawSphere() { glutSolidSphere(kSphereRadius, kSphereSlices, kSphereSlices); }
-
-void drawSquare() {
-    glBegin(GL_POLYGON);
-    glVertex3f(-kSquareHalfSide, -kSquareHalfSide, 0.0f);
-    glVertex3f(kSquareHalfSide, -kSquareHalfSide, 0.0f);
-    glVertex3f(kSquareHalfSide, kSquareHalfSide, 0.0f);
-    glVertex3f(-kSquareHalfSide, kSquareHalfSide, 0.0f);
-    glEnd();
 }
 
 } // namespace palpix::test

@@ -2,6 +2,8 @@
 // process), and the two shapes as the scene draws them.
 #pragma once
 
+#include "scene/SceneShapes.h"
+
 namespace palpix::test {
 
 // Opens a double-buffered RGB window with a depth buffer, `size` pixels square, and
@@ -13,7 +15,7 @@ void openGlutWindow(const char *title, int size);
 // model-view, and the depth test with GL_LEQUAL.
 void useLibraryView(int size);
 
-void drawSphere(); // radius 0.5 at the origin, 64 slices and stacks
-void drawSquare(); // 1 x 1 in the plane z = 0, centred on the origin
+using palpix::drawSphere; // as the scene draws them
+using palpix::drawSquare;
 
 } // namespace palpix::test

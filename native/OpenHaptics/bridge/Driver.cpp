@@ -1,7 +1,9 @@
 // The entry and the frame loop. Each frame takes the host's monitor only to look for
 // a dispose request and at most one command, then runs the scene's frame without it.
 // While the window is hidden GLUT draws no frame; the idle callback then looks for a
-// dispose itself, and asks whether the window still exists, a few milliseconds apart.
+// dispose itself, and asks whether the window still exists, a few milliseconds apart. A
+// window that the window manager marks minimised rests alike, mapped or not; one that is
+// only covered by other windows goes on drawing.
 //
 // A host of the raw contract runs GLUT's main loop until the process ends. A host that ends
 // sessions (bridge/JavaGateway.h) has a session instead: its own window, whose events this
@@ -11,6 +13,7 @@
 // left its main loop is torn down, and is not initialised again for long.
 #include "bridge/Driver.h"
 
+#include "bridge/DesktopWindow.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
@@ -168,6 +171,7 @@ bool sessionEnding() {
 
 void displayCallback() {
     pausePoint();
+    if (!windowDisplaySent) catchUpWithWindowSize(); // each window's first frame
     drawnSinceIdle = true;
     const bool got = readHostRequests();
     if (sessionEnding()) return; // the session ends: no scene operation, no swap
@@ -183,22 +187,27 @@ void displayCallback() {
     holdAfterFirst(firstFrameDrawn);
 }
 
-// No viewport change: the view keeps the size the window had when its context was made.
+// The scene fits its view to the size when it draws.
 void reshapeCallback(int width, int height) { scene->resize(width, height); }
 
 // Frames run back to back. When the redisplay asked for last time brought no frame, the
-// window is hidden (GLUT draws no hidden window): look for a dispose and whether the window still
-// exists, then sleep a while.
+// window is hidden (GLUT draws no hidden window) or covered: GLUT draws no window it
+// thinks fully covered either, though the user's stylus still works in it, so a covered
+// one gets its frame here, once GLUT has drawn the first (and given the scene its size).
+// A hidden window, or one the window manager marks minimised, rests: look for a dispose
+// and whether the window still exists, then sleep a while.
 void idleCallback() {
     pausePoint();
-    if (!drawnSinceIdle) {
+    const bool setAside = windowSetAside();
+    if (!drawnSinceIdle && !setAside && windowDisplaySent && windowViewable()) displayCallback();
+    if (!drawnSinceIdle || setAside) {
         lookForDispose();
         checkWindowExists();
         std::this_thread::sleep_for(kHiddenLookInterval);
         pausePoint();
     }
     drawnSinceIdle = false;
-    glutPostRedisplay();
+    if (!setAside) glutPostRedisplay();
 }
 
 // GLUT calls it as the session's window goes: closed by the window manager (GLUT has
@@ -225,6 +234,7 @@ void openWindow(jint width, jint height) {
     glutInitDisplayMode(kDisplayMode);
     sessionWindow = glutCreateWindow(kWindowTitle);
     holdAfterFirst(firstWindowOpened);
+    introduceWindow();
     glutDisplayFunc(displayCallback);
     glutReshapeFunc(reshapeCallback);
     glutIdleFunc(idleCallback);
@@ -266,6 +276,7 @@ void settleEndWithHost() {
 void endSession() {
     settleEndWithHost();
     scene->releaseHaptics();
+    forgetWindow();
     if (sessionWindow != 0) {
         glutDestroyWindow(sessionWindow);
         glutMainLoopEvent(); // GLUT carries a destroy out in its next round of events

@@ -8,8 +8,8 @@ DeviceFailure HapticScene::deviceFailure() const { return DeviceFailure::None; }
 
 void HapticScene::releaseHaptics() {}
 
-// Only remembered: the view volume is fixed, so a new window size changes nothing
-// that is drawn or felt, and the viewport is left to the windowing layer.
+// Only remembered here: a scene fits its view to it as it draws, where its graphics context
+// is surely current.
 void HapticScene::resize(int newWidth, int newHeight) {
     width = newWidth;
     height = newHeight;

@@ -19,7 +19,7 @@ class HapticScene {
 public:
     virtual ~HapticScene();
 
-    // Stores the window size; changes nothing that is drawn or felt.
+    // Stores the window size, which the scene's next frame fits its view to.
     virtual void resize(int width, int height);
 
     // Opens the device and the haptic context; false when the device did not open.

@@ -1,8 +1,11 @@
 #include "scene/XYScene.h"
 
+#include "scene/SceneShapes.h"
+
 #include <GL/glut.h>
 #include <HD/hd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace palpix {
@@ -18,15 +21,6 @@ constexpr double kViewTop = 1.0;
 constexpr double kViewNear = -1.0;
 constexpr double kViewFar = 1.0;
 
-constexpr GLfloat kAmberRed = 1.0f;
-constexpr GLfloat kAmberGreen = 200 / 255.f;
-constexpr GLfloat kAmberBlue = 0.0f;
-
-constexpr GLdouble kSphereRadius = 0.5; // [view units]
-constexpr GLint kSphereSlices = 64;
-constexpr GLint kSphereStacks = 64;
-constexpr GLfloat kSquareHalfSide = 0.5f; // [view units], in the plane z = 0
-
 constexpr char kChangeCommand[] = "change";
 constexpr char kCircleArgs[] = "circle";
 constexpr char kSquareArgs[] = "square";
@@ -36,13 +30,14 @@ template <std::size_t N> bool fieldEquals(const char (&field)[N], const char *te
     return std::strncmp(field, text, N) == 0;
 }
 
-void drawSquare() {
-    glBegin(GL_POLYGON); // counter-clockwise seen from +z: its front faces the viewer
-    glVertex3f(-kSquareHalfSide, -kSquareHalfSide, 0.0f);
-    glVertex3f(kSquareHalfSide, -kSquareHalfSide, 0.0f);
-    glVertex3f(kSquareHalfSide, kSquareHalfSide, 0.0f);
-    glVertex3f(-kSquareHalfSide, kSquareHalfSide, 0.0f);
-    glEnd();
+// The largest square centred in the window: the view volume is a cube, so the shape keeps
+// its proportions and stays centred at any window size, and what the toolkit reads from
+// the depth buffer is this same square. A square window is all view. Before the first size
+// is known the viewport stays as the window's context made it.
+void fitViewport(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const int side = std::min(width, height);
+    glViewport((width - side) / 2, (height - side) / 2, side, side);
 }
 
 } // namespace
@@ -113,12 +108,13 @@ void XYScene::endHapticFrame() { hlEndFrame(); }
 void XYScene::preRender() {}
 
 void XYScene::render(int /*messageResult*/, int /*eventResult*/) {
+    fitViewport(width, height);
     // Both buffers start empty, so the surface the toolkit reads back is this frame's shape alone.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(kAmberRed, kAmberGreen, kAmberBlue);
     hlBeginShape(HL_SHAPE_DEPTH_BUFFER, shapeId);
     if (circleSelected != 0) {
-        glutSolidSphere(kSphereRadius, kSphereSlices, kSphereStacks);
+        drawSphere();
     } else {
         drawSquare();
     }

@@ -14,6 +14,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -173,7 +174,8 @@ TEST(DriverFrame, EachFrameTakesAtMostOneCommandAndRunsTheSceneInOrder) {
             << "frame " << frame << ", square taken in frame " << squareFrame;
 }
 
-TEST(DriverFrame, ResizeReachesOnlyTheScene) {
+// The scene fits its view into the window as each frame finds it: the largest centred square.
+TEST(DriverFrame, ResizeReachesTheSceneWhoseViewFollowsTheWindow) {
     const ScenarioFiles out("resize");
     EXPECT_EXIT(
         {
@@ -193,9 +195,17 @@ TEST(DriverFrame, ResizeReachesOnlyTheScene) {
     const std::vector<TracedFrame> frames = tracedFrames(timeline, 1, &error);
     EXPECT_EQ(error, "") << timeline.text();
     ASSERT_GE(timeline.find("scene 1 render", resize), 0) << "no frame after the resize";
+    ASSERT_EQ(frames.front().windowWidth, kWidth) << "the first frame's size: " << timeline.text();
+    ASSERT_EQ(frames.back().windowWidth, kResizedWidth) << timeline.text();
     for (const TracedFrame &frame : frames) {
-        EXPECT_EQ(frame.viewportWidth, kWidth) << "frame " << frame.number;
-        EXPECT_EQ(frame.viewportHeight, kHeight) << "frame " << frame.number;
+        SCOPED_TRACE(::testing::Message()
+                     << "frame " << frame.number << " in a " << frame.windowWidth << " x "
+                     << frame.windowHeight << " window");
+        const int side = std::min(frame.windowWidth, frame.windowHeight);
+        EXPECT_EQ(frame.viewportWidth, side);
+        EXPECT_EQ(frame.viewportHeight, side);
+        EXPECT_EQ(frame.viewportX, (frame.windowWidth - side) / 2);
+        EXPECT_EQ(frame.viewportY, (frame.windowHeight - side) / 2);
     }
 }
 

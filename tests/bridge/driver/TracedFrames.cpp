@@ -19,6 +19,8 @@ std::vector<TracedFrame> tracedFrames(const Timeline &timeline, int scene, std::
     const std::string prefix = "scene " + std::to_string(scene) + " ";
     std::vector<TracedFrame> frames;
     TracedFrame frame;
+    int windowWidth = 0;
+    int windowHeight = 0;
     Step step = Step::Between;
     error->clear();
     for (const std::string &line : timeline.starting(prefix)) {
@@ -32,16 +34,20 @@ std::vector<TracedFrame> tracedFrames(const Timeline &timeline, int scene, std::
             frame.tookCommand = true;
             frame.args = unquoted(args);
             step = Step::Processed;
+        } else if (call == "resize" && step == Step::Between) {
+            words >> windowWidth >> windowHeight;
         } else if (call == "beginHapticFrame" &&
                    (step == Step::Between || step == Step::Processed)) {
             words >> frame.number;
+            frame.windowWidth = windowWidth;
+            frame.windowHeight = windowHeight;
             step = Step::Begun;
         } else if (call == "preRender" && step == Step::Begun) {
             step = Step::PreRendered;
         } else if (call == "render" && step == Step::PreRendered) {
             std::string viewport;
             words >> frame.renderMessageResult >> frame.renderEventResult >> viewport >>
-                frame.viewportWidth >> frame.viewportHeight;
+                frame.viewportX >> frame.viewportY >> frame.viewportWidth >> frame.viewportHeight;
             step = Step::Rendered;
         } else if (call == "endHapticFrame" && step == Step::Rendered) {
             step = Step::Ended;

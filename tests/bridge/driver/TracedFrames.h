@@ -19,8 +19,12 @@ struct TracedFrame {
     int renderMessageResult = 0;
     int renderEventResult = 0;
     int checkEventsResult = 0;
-    int viewportWidth = 0; // [px] seen by render
+    int viewportX = 0; // [px] seen by render
+    int viewportY = 0;
+    int viewportWidth = 0;
     int viewportHeight = 0;
+    int windowWidth = 0; // [px] the last size given to resize before the frame, 0 if none
+    int windowHeight = 0;
 };
 
 // The frames of traced scene `scene`, in order. Each must be [processMessage]

@@ -141,7 +141,8 @@ void TracedScene::render(int messageResult, int eventResult) {
     real_->render(messageResult, eventResult);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    trace("render %d %d viewport %d %d", messageResult, eventResult, viewport[2], viewport[3]);
+    trace("render %d %d viewport %d %d %d %d", messageResult, eventResult, viewport[0], viewport[1],
+          viewport[2], viewport[3]);
     if (frame_ == 1 && requestedWidth > 0) glutReshapeWindow(requestedWidth, requestedHeight);
     if (resizedAsRequested_) letHostGo();
     if (frame_ == closingFrame) askWindowToClose();

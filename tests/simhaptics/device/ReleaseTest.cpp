@@ -166,6 +166,61 @@ TEST_F(ReleaseTest, TheNextOpenStartsAfreshWithItsSettingsReadAgain) {
                 ElementsAre("hlMakeCurrent 0", "hlDeleteContext 1", "hdDisableDevice 1"));
 }
 
+int callsAfterTheEnd = 0;
+
+TEST_F(ReleaseTest, ACallbackMayEndTheSessionAndTheNextOneOpens) {
+    ASSERT_TRUE(open(onPath("0 0 0 0.9\n", 1)));
+    struct Handles {
+        HHD device;
+        HHLRC context;
+    } handles{openedDevice, madeContext};
+    hlAddEventCallback(
+        HL_EVENT_TOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD,
+        [](HLenum, HLuint, HLenum, HLcache *, void *given) {
+            const Handles &h = *static_cast<const Handles *>(given);
+            hlDeleteContext(h.context);
+            hdDisableDevice(h.device);
+        },
+        &handles);
+    hlAddEventCallback(
+        HL_EVENT_TOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD,
+        [](HLenum, HLuint, HLenum, HLcache *, void *) { ++callsAfterTheEnd; }, nullptr);
+    const HLdouble position[3] = {0, 0, 0.5};
+    simhaptics::queueEvent(HL_EVENT_TOUCH, shape, position);
+    simhaptics::queueEvent(HL_EVENT_TOUCH, shape, position);
+    hlCheckEvents();
+    EXPECT_EQ(hdGetError().errorCode, HD_SUCCESS);
+    EXPECT_EQ(callsAfterTheEnd, 0) << "no callback of the ended session is called";
+
+    delivered.clear();
+    ASSERT_TRUE(open(onPath("0 0 0 0.9\n100 0 0 0.3\n", 10)));
+    for (int i = 0; i < 20; ++i) frame(drawSphere);
+    EXPECT_FALSE(contactCalls().empty()) << "the next session is felt";
+    EXPECT_EQ(callsAfterTheEnd, 0);
+}
+
+// Exit may come on another thread while the client thread ends and opens sessions: the
+// exit handler and the session's end take turns, and the process ends with the status
+// given, silently.
+TEST_F(ReleaseTest, ExitOnAnotherThreadWhileSessionsEndAndBegin) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Settings settings; // the real-time clock: a servo thread to stop
+            settings.pathFile = writeFile("strokes.path", quickStrokes());
+            settings.recordFile = pathInTemp("record.csv");
+            std::thread exiting([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::exit(3);
+            });
+            exiting.detach();
+            for (;;) {
+                if (!open(settings) || !close()) std::_Exit(EXIT_FAILURE);
+            }
+        },
+        ::testing::ExitedWithCode(3), "^$");
+}
+
 // What a misuse is given to work on.
 struct Opened {
     HHD device;

@@ -15,27 +15,27 @@ namespace {
 constexpr double kFront = kWorkspaceDepth / 2; // [mm]
 constexpr double kBack = -kWorkspaceDepth / 2;
 
-PointerSample at(double x, double y, bool pressed = false,
-                 const WorkspaceMapping &mapping = WorkspaceMapping()) {
+// A pointer over the window at x, y [view units].
+PointerSample at(double x, double y, bool pressed = false) {
     PointerSample sample;
-    sample.holdStill = false;
-    sample.x = x;
-    sample.y = y;
+    sample.pointer.mapped = true;
+    sample.pointer.x = x;
+    sample.pointer.y = y;
     sample.pressed = pressed;
-    sample.mapping = mapping;
     return sample;
 }
 
-// The identity mapping unless a sample says otherwise: 1 view unit is 1 mm.
+// The identity mapping unless a test says otherwise: 1 view unit is 1 mm.
 class PointerStylusTest : public ::testing::Test {
 protected:
     // Steps from the time after the last one up to `until` [ms]; the last position.
     Vec3 runUntil(double until) {
         Vec3 last;
-        while (time < until) last = stylus.positionAt(++time);
+        while (time < until) last = stylus.positionAt(++time, mapping);
         return last;
     }
 
+    WorkspaceMapping mapping; // the servo's
     Exchange exchange;
     PointerStylus stylus{exchange};
     double time = 0; // [ms] of the last step
@@ -120,10 +120,16 @@ TEST_F(PointerStylusTest, HoldsStillWithoutAPointer) {
     EXPECT_NEAR(after.z, before.z - 0.1, 1e-9) << "in again from where it held";
 }
 
-TEST_F(PointerStylusTest, ReportsViewCoordinatesThroughTheSamplesMapping) {
-    const WorkspaceMapping palpix =
-        WorkspaceMapping().after(WorkspaceMapping::fitting(-1, 1, -1, 1, -1, 1)); // 60 mm a unit
-    exchange.publishPointer(at(30, -15, false, palpix));
+TEST_F(PointerStylusTest, StaysInsideTheWorkspaceBox) {
+    // Over the window, yet beyond the box: a view wider than the touch workspace.
+    exchange.publishPointer(at(95, -70, true));
+    const Vec3 now = runUntil(2000);
+    EXPECT_EQ(now, (Vec3{80, -60, kBack}));
+}
+
+TEST_F(PointerStylusTest, ReportsViewCoordinatesThroughTheServosMapping) {
+    mapping = WorkspaceMapping().after(WorkspaceMapping::fitting(-1, 1, -1, 1, -1, 1)); // 60 mm
+    exchange.publishPointer(at(0.5, -0.25));
     const Vec3 now = runUntil(1);
     EXPECT_NEAR(now.x, 0.5, 1e-9);
     EXPECT_NEAR(now.y, -0.25, 1e-9);

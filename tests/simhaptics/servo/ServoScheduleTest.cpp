@@ -50,7 +50,7 @@ ThreadSchedule ownSchedule() {
 class ScheduleProbe : public StylusSource {
 public:
     explicit ScheduleProbe(std::promise<ThreadSchedule> &report) : seen(report) {}
-    Vec3 positionAt(double time) override {
+    Vec3 positionAt(double time, const WorkspaceMapping &) override {
         if (time > 0 && !reported) {
             reported = true;
             seen.set_value(ownSchedule());

@@ -40,5 +40,14 @@ TEST(WorkspaceTest, TheStylusStaysInsideTheBox) {
     expectNear(clampToWorkspace({-5, 5, -500}), {-5, 5, -60});
 }
 
+TEST(WorkspaceTest, AViewPointInsideTheBoxIsKeptExactlyAndOneOutsideStopsAtItsWall) {
+    const WorkspaceMapping palpix =
+        WorkspaceMapping().after(WorkspaceMapping::fitting(-1, 1, -1, 1, -1, 1)); // 60 mm a unit
+    // Through the workspace and back, 0.1 would not come back bit for bit.
+    const Vec3 inside{0.1, -0.7, 0.3};
+    EXPECT_EQ(keepInWorkspace(inside, palpix), inside);
+    expectNear(keepInWorkspace({2, 0.1, -3}, palpix), {4.0 / 3, 0.1, -1});
+}
+
 } // namespace
 } // namespace simhaptics

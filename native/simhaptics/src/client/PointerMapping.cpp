@@ -1,7 +1,5 @@
 #include "client/PointerMapping.h"
 
-#include "shared/DeviceModel.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -45,14 +43,6 @@ PointerInView pointerInView(const PointerState &pointer, const Viewport &viewpor
     found.x = x;
     found.y = y;
     return found;
-}
-
-Vec3 pointerInWorkspace(const PointerInView &pointer, const WorkspaceMapping &mapping) {
-    Vec3 at = mapping.toWorkspace(Vec3{pointer.x, pointer.y, 0});
-    if (pointer.outsideX != 0) at.x = pointer.outsideX * kWorkspaceWidth / 2;
-    if (pointer.outsideY != 0) at.y = pointer.outsideY * kWorkspaceHeight / 2;
-    at.z = 0;
-    return at;
 }
 
 } // namespace simhaptics

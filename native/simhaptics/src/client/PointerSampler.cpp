@@ -40,21 +40,15 @@ bool PointerSampler::read(PointerState *pointer) {
     return false;
 }
 
-PointerSample PointerSampler::sample(const WorkspaceMapping &mapping) {
+PointerSample PointerSampler::sample() {
     PointerSample sample;
-    sample.mapping = mapping;
     PointerState pointer;
     if (!read(&pointer)) return sample;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const PointerInView inView =
+    sample.pointer =
         pointerInView(pointer, Viewport{viewport[0], viewport[1], viewport[2], viewport[3]},
                       currentMatrix(GL_PROJECTION_MATRIX), currentMatrix(GL_MODELVIEW_MATRIX));
-    if (!inView.mapped) return sample;
-    const Vec3 at = pointerInWorkspace(inView, mapping);
-    sample.holdStill = false;
-    sample.x = at.x;
-    sample.y = at.y;
     sample.pressed = pointer.leftButton;
     return sample;
 }

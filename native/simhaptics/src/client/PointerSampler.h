@@ -1,10 +1,9 @@
 // The client side of the pointer stylus: at each hlBeginFrame, where the mouse pointer
-// is (from the window system, or what a test injected) and where that puts the stylus,
-// through the current GL viewport and matrices. Client thread only.
+// is (from the window system, or what a test injected) and where that lies in view
+// coordinates, through the current GL viewport and matrices. Client thread only.
 #pragma once
 
 #include "shared/PointerSample.h"
-#include "shared/Workspace.h"
 
 #include <simhaptics/Simulator.h>
 
@@ -17,7 +16,7 @@ class PointerSampler {
 public:
     // The pointer now, for the stylus; a sample that holds the stylus still when there is
     // no pointer to follow. Says once on standard error that no window was found.
-    PointerSample sample(const WorkspaceMapping &mapping);
+    PointerSample sample();
 
     // From now on the samples come from these, one a frame, the last one repeated.
     void inject(const PointerState &pointer);

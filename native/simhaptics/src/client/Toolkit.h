@@ -1,5 +1,7 @@
-// The client side of the simulated device: what each toolkit call does. hd.cpp, hl.cpp
-// and Simulator.cpp only forward to the one instance.
+// The client side of the simulated device: what each toolkit call does. The calls'
+// public layer (hd.cpp, hl.cpp) checks their arguments and writes their journal lines;
+// what it hands on here is what the simulation does, and the lines that report its own
+// doings ("surface", "event"). Simulator.cpp forwards the test-facing controls.
 //
 // Threads: everything here belongs to the client thread (the toolkit's caller) except
 // `exchange`, which guards itself, and what `clock` runs on the servo thread.
@@ -11,6 +13,7 @@
 #include "client/Recording.h"
 #include "client/ShapeIds.h"
 #include "client/SurfaceCapture.h"
+#include "client/SurfacePool.h"
 #include "servo/ServoClock.h"
 #include "shared/DepthSurface.h"
 #include "shared/Exchange.h"
@@ -23,6 +26,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -39,16 +43,24 @@ public:
     // servo thread while exit runs; an exit handler stops that thread first.
     static Toolkit &instance();
 
+    // The journal, for the calls' lines.
+    Journal &journal() { return state.journal; }
+
+    // HD_INVALID_HANDLE when the device did not open; the cause is then pending.
     HHD initDevice(HDstring deviceName);
     HDErrorInfo getError();
-    void failOpen() { fail(HD_DEVICE_CONFIG_ERROR); } // an open that was cut short
-    void disableDevice(HHD device);
+    void fail(HDerror code, HHD device = HD_INVALID_HANDLE); // pending for hdGetError
+    void failOpen() { fail(HD_DEVICE_CONFIG_ERROR); }        // an open that was cut short
+    bool isOpen(HHD device) const;
+    bool hasContexts(HHD device) const;
+    void disableDevice(HHD device); // open, with no context left
 
-    HHLRC createContext(HHD device);
-    void makeCurrent(HHLRC context);
-    void deleteContext(HHLRC context);
+    HHLRC createContext(HHD device); // open
+    // The session's context that `context` names, or nullptr; never reads through it.
+    const HLcontext *findContext(HHLRC context) const;
+    void deleteContext(const HLcontext *context);
     HLuint genShapes(HLsizei range);
-    void deleteShapes(HLuint first, HLsizei range);
+    bool deleteShapes(HLuint first, HLsizei range); // false: not all of them in use
     void matrixMode(HLenum mode);
     void loadIdentity();
     void ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
@@ -60,7 +72,9 @@ public:
     void addEventCallback(HLenum event, HLuint object, HLenum thread, HLeventProc callback,
                           void *userdata);
     void checkEvents();
-    void getDoublev(HLenum pname, HLdouble *values);
+    // What `pname` reads now (during a callback: at its event), or nothing for a query
+    // the device does not know.
+    std::optional<Vec3> deviceValue(HLenum pname) const;
 
     void useSettings(const Settings &settings);
     void shutdown();
@@ -76,24 +90,18 @@ private:
     // closes the last one open; then a new one is made by assignment, so that the next
     // open starts as the first did.
     struct Session {
-        unsigned int devicesOpened = 0;
-        std::vector<HHD> openDevices;
-        unsigned int contextsMade = 0;
-        std::vector<std::unique_ptr<HLcontext>> contexts;
+        unsigned int devicesOpened = 0;                   // handles given out: the next is one more
+        std::vector<HHD> openDevices;                     // not yet disabled
+        unsigned int contextsMade = 0;                    // likewise for the contexts' numbers
+        std::vector<std::unique_ptr<HLcontext>> contexts; // not yet deleted
         ShapeIds shapes;
         HLenum currentMatrixMode = HL_TOUCHWORKSPACE;
         WorkspaceMapping mapping;
 
         bool depthShapeOpen = false; // from hlBeginShape(HL_SHAPE_DEPTH_BUFFER) to hlEndShape
         HLuint shapeId = 0;
-        // Surfaces are made in sets and height maps that the servo has given back, so
-        // that a running frame allocates nothing (see reuseSet).
-        std::shared_ptr<SurfaceSet> frameSurfaces;   // of the frame being specified, from its
-                                                     // first shape on; nullptr before
-        std::shared_ptr<const SurfaceSet> lastFrame; // of the last frame ended; also the servo's
-        std::shared_ptr<const SurfaceSet> spareSet;  // given back at a publish, not yet reused
-        std::vector<DepthSurface> reusable;          // of an older frame: room for captures
-        SurfaceCapture capture;                      // also numbers the surfaces' revisions
+        SurfacePool surfaces;
+        SurfaceCapture capture; // also numbers the surfaces' revisions
 
         EventCallbacks callbacks;
         std::vector<HapticEvent> delivering;       // taken by hlCheckEvents, being delivered
@@ -122,17 +130,14 @@ private:
     bool settingsForOpening(Settings *settings);
     bool startJournal(const Settings &settings);
     bool startServo(const Settings &settings);
-    void fail(HDerror code, HHD device = HD_INVALID_HANDLE);
-    bool isOpen(HHD device) const;
-    HLcontext *findContext(HHLRC context) const;
     void endSession();
     void setMapping(const WorkspaceMapping &mapping);
     void drainRecording();
-    SurfaceSet &frameSet();
-    std::shared_ptr<SurfaceSet> reuseSet();
-    DepthSurface takeReusable(HLuint shape);
 
     State state;
+    // Held where the servo clock and the recording are made and where they end: the exit
+    // handler may run on another thread than the client's, while a session ends.
+    std::mutex servoLifetime;
 };
 
 } // namespace simhaptics

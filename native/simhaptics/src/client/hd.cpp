@@ -1,11 +1,15 @@
-// The device layer over the simulated device.
+// The device layer over the simulated device: each call checks its arguments, writes
+// its journal line and hands the rest to the Toolkit.
+#include "client/CallLines.h"
 #include "client/Export.h"
 #include "client/Guard.h"
 #include "client/Toolkit.h"
 
 #include <HD/hd.h>
 
+using simhaptics::addDevice;
 using simhaptics::guarded;
+using simhaptics::JournalLine;
 using simhaptics::Toolkit;
 
 extern "C" {
@@ -13,8 +17,13 @@ extern "C" {
 SIMHAPTICS_EXPORT HHD hdInitDevice(HDstring deviceName) {
     bool ended = false;
     const HHD device = guarded("hdInitDevice", HD_INVALID_HANDLE, [&] {
-        const HHD opened = Toolkit::instance().initDevice(deviceName);
+        Toolkit &toolkit = Toolkit::instance();
+        const HHD opened = toolkit.initDevice(deviceName);
         ended = true;
+        // After the open: it starts the journal.
+        JournalLine line("hdInitDevice");
+        line.word(deviceName == HD_DEFAULT_DEVICE ? "HD_DEFAULT_DEVICE" : deviceName).result();
+        toolkit.journal().write(addDevice(line, opened));
         return opened;
     });
     // Cut short: the client learns it from hdGetError, as for any failed open.
@@ -23,12 +32,23 @@ SIMHAPTICS_EXPORT HHD hdInitDevice(HDstring deviceName) {
 }
 
 SIMHAPTICS_EXPORT void hdDisableDevice(HHD device) {
-    guarded("hdDisableDevice", [&] { Toolkit::instance().disableDevice(device); });
+    guarded("hdDisableDevice", [&] {
+        Toolkit &toolkit = Toolkit::instance();
+        JournalLine line("hdDisableDevice");
+        toolkit.journal().write(addDevice(line, device));
+        if (!toolkit.isOpen(device)) return toolkit.fail(HD_DEVICE_NOT_OPEN, device);
+        if (toolkit.hasContexts(device)) return toolkit.fail(HD_DEVICE_IN_USE, device);
+        toolkit.disableDevice(device);
+    });
 }
 
 SIMHAPTICS_EXPORT HDErrorInfo hdGetError(void) {
-    return guarded("hdGetError", HDErrorInfo{HD_DEVICE_CONFIG_ERROR, 0, HD_INVALID_HANDLE},
-                   [] { return Toolkit::instance().getError(); });
+    return guarded("hdGetError", HDErrorInfo{HD_DEVICE_CONFIG_ERROR, 0, HD_INVALID_HANDLE}, [] {
+        Toolkit &toolkit = Toolkit::instance();
+        const HDErrorInfo info = toolkit.getError();
+        toolkit.journal().write(JournalLine("hdGetError").result().error(info.errorCode));
+        return info;
+    });
 }
 
 } // extern "C"

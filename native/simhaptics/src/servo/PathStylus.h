@@ -13,7 +13,9 @@ class PathStylus : public StylusSource {
 public:
     explicit PathStylus(StylusPath followed) : path(std::move(followed)) {}
 
-    Vec3 positionAt(double time) override { return path.positionAt(time, &cursor); }
+    Vec3 positionAt(double time, const WorkspaceMapping &mapping) override {
+        return keepInWorkspace(path.positionAt(time, &cursor), mapping);
+    }
 
 private:
     const StylusPath path;  // made by the client thread before the servo starts

@@ -16,10 +16,15 @@ constexpr double kMillisecondsPerSecond = 1000.0;
 
 PointerStylus::PointerStylus(Exchange &handOff) : exchange(handOff), z(kFront) {}
 
-void PointerStylus::follow(const PointerSample &sample, double time) {
-    const bool wasHolding = latest.holdStill;
-    latest = sample;
-    if (sample.holdStill) return;
+void PointerStylus::follow(const PointerSample &sample, double time,
+                           const WorkspaceMapping &mapping) {
+    const bool wasHolding = holding;
+    holding = !sample.pointer.mapped;
+    pressed = sample.pressed;
+    if (holding) return;
+    const Vec3 target = pointerInWorkspace(sample.pointer, mapping);
+    toX = target.x;
+    toY = target.y;
     fromX = x;
     fromY = y;
     glideStart = time;
@@ -30,19 +35,19 @@ void PointerStylus::follow(const PointerSample &sample, double time) {
     lastSampleTime = time;
 }
 
-Vec3 PointerStylus::positionAt(double time) {
+Vec3 PointerStylus::positionAt(double time, const WorkspaceMapping &mapping) {
     PointerSample sample;
-    if (exchange.takePointer(&sample)) follow(sample, time);
+    if (exchange.takePointer(&sample)) follow(sample, time, mapping);
     const double elapsed = time - lastTime; // [ms]
     lastTime = time;
-    if (!latest.holdStill) {
+    if (!holding) {
         const double done = std::min(1.0, (time - glideStart + kServoStep) / glideLength);
-        x = fromX + (latest.x - fromX) * done;
-        y = fromY + (latest.y - fromY) * done;
-        z = latest.pressed ? std::max(kBack, z - kPressSpeed * elapsed / kMillisecondsPerSecond)
-                           : std::min(kFront, z + kLiftSpeed * elapsed / kMillisecondsPerSecond);
+        x = fromX + (toX - fromX) * done;
+        y = fromY + (toY - fromY) * done;
+        z = pressed ? std::max(kBack, z - kPressSpeed * elapsed / kMillisecondsPerSecond)
+                    : std::min(kFront, z + kLiftSpeed * elapsed / kMillisecondsPerSecond);
     }
-    return latest.mapping.toView(Vec3{x, y, z});
+    return mapping.toView(clampToWorkspace(Vec3{x, y, z}));
 }
 
 } // namespace simhaptics

@@ -1,7 +1,8 @@
 // The stylus source that the mouse drives: x and y follow the pointer samples that the
 // client hands over once a frame, moved smoothly between them; z hovers at the front
 // of the workspace and moves in at a steady speed while the left button is held, back
-// out once it is released.
+// out once it is released. It moves in the workspace [mm], where its speeds and edges
+// are, and each sample is put there once, when it is taken.
 #pragma once
 
 #include "servo/StylusSource.h"
@@ -24,18 +25,21 @@ public:
     // Hovers at the front of the workspace, over its centre, until the first sample.
     explicit PointerStylus(Exchange &exchange);
 
-    Vec3 positionAt(double time) override;
+    Vec3 positionAt(double time, const WorkspaceMapping &mapping) override;
 
 private:
-    void follow(const PointerSample &sample, double time);
+    void follow(const PointerSample &sample, double time, const WorkspaceMapping &mapping);
 
     // All servo.
     Exchange &exchange;
-    PointerSample latest; // the last sample taken
+    bool holding = true;  // the last sample taken had no pointer to follow
+    bool pressed = false; // the left button, as of the last sample
     double fromX = 0;     // [mm] the glide from where the stylus was...
     double fromY = 0;
-    double glideStart = 0;     // [ms] ...starting at this time...
-    double glideLength = 1;    // [ms] ...reaching latest.x, latest.y after this long
+    double glideStart = 0;  // [ms] ...starting at this time...
+    double glideLength = 1; // [ms] ...reaching toX, toY after this long
+    double toX = 0;         // [mm] where the last sample with a pointer put the stylus
+    double toY = 0;
     double lastSampleTime = 0; // [ms]
     double lastTime = 0;       // [ms] of the last position asked for
     double x = 0;              // [mm] the stylus now

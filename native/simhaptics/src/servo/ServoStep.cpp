@@ -11,19 +11,11 @@ ServoStep::ServoStep(std::unique_ptr<StylusSource> stylus, Exchange &handOff, St
       // Not made const: once given up, the client reuses it.
       surfaces(std::make_shared<SurfaceSet>()) {
     exchange.takeNews(&surfaces, &mapping);
-    const Vec3 start = stylusAt(0);
+    const Vec3 start = source->positionAt(0, mapping);
     contact.proxy = start;
     lastMotionStylus = lastMotionProxy = start;
     state = DeviceState{start, start, Vec3{}};
     exchange.setDevice(state);
-}
-
-Vec3 ServoStep::stylusAt(double time) {
-    const Vec3 wanted = source->positionAt(time);
-    const Vec3 inWorkspace = mapping.toWorkspace(wanted);
-    const Vec3 reached = clampToWorkspace(inWorkspace);
-    // Inside the box the source's own coordinates are kept exactly.
-    return reached == inWorkspace ? wanted : mapping.toView(reached);
 }
 
 void ServoStep::raise(HLenum type, HLuint object) {
@@ -34,7 +26,7 @@ void ServoStep::run() {
     exchange.takeNews(&surfaces, &mapping);
     ++steps;
     const long long time = static_cast<long long>(steps) * kServoStep;
-    const Vec3 stylus = stylusAt(static_cast<double>(time));
+    const Vec3 stylus = source->positionAt(static_cast<double>(time), mapping);
     const ContactModel model{mapping.millimetresPerViewUnit(), kContactStiffness, kMaxForce};
     const ContactOutcome outcome = decideContact(*surfaces, contact, stylus, model);
     state = DeviceState{stylus, outcome.state.proxy, outcome.force};

@@ -28,7 +28,6 @@ public:
     const DeviceState &device() const { return state; } // after the last step
 
 private:
-    Vec3 stylusAt(double time);
     void raise(HLenum type, HLuint object);
 
     Exchange &exchange;

@@ -47,4 +47,10 @@ Vec3 clampToWorkspace(const Vec3 &workspace) {
                 std::clamp(workspace.z, -kWorkspaceDepth / 2, kWorkspaceDepth / 2)};
 }
 
+Vec3 keepInWorkspace(const Vec3 &view, const WorkspaceMapping &mapping) {
+    const Vec3 inWorkspace = mapping.toWorkspace(view);
+    const Vec3 reached = clampToWorkspace(inWorkspace);
+    return reached == inWorkspace ? view : mapping.toView(reached);
+}
+
 } // namespace simhaptics

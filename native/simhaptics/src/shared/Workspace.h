@@ -35,4 +35,8 @@ private:
 // The point of the workspace box nearest to `workspace` [mm]: the stylus cannot leave it.
 Vec3 clampToWorkspace(const Vec3 &workspace);
 
+// The same for a point in view coordinates under `mapping`; inside the box the point is
+// kept exactly as given.
+Vec3 keepInWorkspace(const Vec3 &view, const WorkspaceMapping &mapping);
+
 } // namespace simhaptics

@@ -19,15 +19,18 @@ import palpix.hosttest.Xdotool;
  * The mouse drives the simulated stylus: on a real window, with the real X pointer moved and
  * pressed by xdotool, the host hears "touch" "yes" where the button went down over the sphere,
  * positions that follow the pointer across it to its edge, and "touch" "no" once the pointer
- * has crossed the edge. The window is not square: the pointer maps through the stretched view.
+ * has crossed the edge. The window is not square: the pointer maps through the view, the largest
+ * square centred in it.
  */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class PointerStylusTest {
     private static final int WIDTH = 400; // [pixels]
     private static final int HEIGHT = 300;
+    private static final int SIDE = Math.min(WIDTH, HEIGHT); // [pixels] of the view
+    private static final int MARGIN = (WIDTH - SIDE) / 2; // [pixels] left of the view
     private static final int ROW = 130; // [pixels from the top] view y 0.13, off the centre
-    private static final int PRESS_COLUMN = 260; // view x 0.3025, over the sphere
-    private static final int LAST_COLUMN = 360; // view x 0.8025, past the edge
+    private static final int PRESS_COLUMN = 240; // view x 0.27, over the sphere
+    private static final int LAST_COLUMN = 300; // view x 0.67, past the edge
     private static final int DRAG_STRIDE = 2; // [pixels] a move
     private static final long DRAG_PAUSE = 20; // [ms] between moves
     private static final long HOVER_PAUSE = 300; // [ms] hovering before the press
@@ -38,11 +41,11 @@ class PointerStylusTest {
 
     /** The view point under the centre of a pixel of the window. */
     private static double viewX(int column) {
-        return (column + 0.5) * 2 / WIDTH - 1;
+        return (column - MARGIN + 0.5) * 2 / SIDE - 1;
     }
 
     private static double viewY(int row) {
-        return 1 - (row + 0.5) * 2 / HEIGHT;
+        return 1 - (row + 0.5) * 2 / SIDE;
     }
 
     @Test
@@ -87,7 +90,7 @@ class PointerStylusTest {
                     "never ahead of the pointer: " + seen);
             last = p[0];
         }
-        assertTrue(last > edgeX - 2 * DRAG_STRIDE * 2.0 / WIDTH, "up to the edge: " + seen);
+        assertTrue(last > edgeX - 2 * DRAG_STRIDE * 2.0 / SIDE, "up to the edge: " + seen);
     }
 
     /** The positions from the first touch to the following untouch; nothing else there. */

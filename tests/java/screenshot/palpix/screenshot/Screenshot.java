@@ -10,10 +10,12 @@ import java.util.function.Predicate;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import javax.imageio.ImageIO;
+import palpix.hosttest.XWindow;
 
 /**
- * A picture of one X window, taken with xwd and turned into PNG by ImageMagick, with the window's
- * drawing area addressed in view coordinates (-1 to 1 on both axes, y up). Without a window
+ * A picture of one X window, taken with xwd and turned into PNG by ImageMagick, with the view
+ * addressed in view coordinates (-1 to 1 on both axes, y up): the largest square centred in
+ * the window's drawing area. Without a window
  * manager the window sits at (-1, -1): xwd then leaves out its first column and row, which are
  * off the screen, so the picture knows where in the window it starts.
  */
@@ -98,6 +100,11 @@ final class Screenshot {
         throw new AssertionError("\"" + name + "\" never showed " + what + ": " + last);
     }
 
+    /** A picture of this window, where it is now. */
+    static Screenshot of(XWindow window, Path scratch) throws IOException, InterruptedException {
+        return take(new Window(XWindow.run("xwininfo", "-id", window.id)), scratch);
+    }
+
     /** The whole screen. */
     static Screenshot screen(Path scratch) throws IOException, InterruptedException {
         Path info = scratch.resolve("xwininfo.txt");
@@ -121,11 +128,20 @@ final class Screenshot {
         return new Screenshot(window, image);
     }
 
+    /** The side of the view, the largest square centred in the window [pixels]. */
+    int viewSide() {
+        return Math.min(window.width, window.height);
+    }
+
     /** The colour at a point of the view, as 0xRRGGBB. */
     int at(double x, double y) {
-        int column = (int) Math.min(window.width - 1, Math.floor((x + 1) / 2 * window.width));
-        int row = (int) Math.min(window.height - 1, Math.floor((1 - y) / 2 * window.height));
-        return pixel(column, row);
+        int side = viewSide();
+        int column = (window.width - side) / 2
+                + (int) Math.min(side - 1, Math.floor((x + 1) / 2 * side));
+        // The view's margin below it, as GL counts rows: from the bottom.
+        int rowFromBottom = (window.height - side) / 2
+                + (int) Math.min(side - 1, Math.floor((y + 1) / 2 * side));
+        return pixel(column, window.height - 1 - rowFromBottom);
     }
 
     /** The colour of a pixel, counted from the window's upper left corner, as 0xRRGGBB. */

@@ -10,13 +10,18 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.TestSettings;
+import palpix.hosttest.XWindow;
 
-/** What the window shows: the amber sphere, and after "change" "square" the square. */
+/**
+ * What the window shows: the amber sphere, and after "change" "square" the square, both in the
+ * largest square centred in the window, with black margins beside it.
+ */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class ShapeScreenshotTest {
     private static final String WINDOW_NAME = "Haptic Device Window";
-    private static final int WIDTH = 400; // [pixels] not square: the view stretches to fit
+    private static final int WIDTH = 400; // [pixels] not square: the view is a square inside
     private static final int HEIGHT = 300; // [pixels]
+    private static final int MARGIN = (WIDTH - HEIGHT) / 2; // [pixels] left and right of the view
     private static final int AMBER = 0xffc800;
     private static final int BLACK = 0x000000;
     private static final double AREA_TOLERANCE = 0.01; // of the window's area
@@ -36,11 +41,11 @@ class ShapeScreenshotTest {
         }
     }
 
-    private static final Probe[] CORNERS_OF_THE_WINDOW = {
-        new Probe("upper left corner", -0.97, 0.97, BLACK),
-        new Probe("upper right corner", 0.97, 0.97, BLACK),
-        new Probe("lower left corner", -0.97, -0.97, BLACK),
-        new Probe("lower right corner", 0.97, -0.97, BLACK),
+    private static final Probe[] CORNERS_OF_THE_VIEW = {
+        new Probe("upper left corner of the view", -0.97, 0.97, BLACK),
+        new Probe("upper right corner of the view", 0.97, 0.97, BLACK),
+        new Probe("lower left corner of the view", -0.97, -0.97, BLACK),
+        new Probe("lower right corner of the view", 0.97, -0.97, BLACK),
     };
     private static final Probe[] SPHERE = {
         new Probe("centre", 0, 0, AMBER),
@@ -69,6 +74,10 @@ class ShapeScreenshotTest {
             assertEquals(HEIGHT, sphere.window.height, "window height");
             check("sphere", sphere, SPHERE, Math.PI / 16);
 
+            // With no window manager GLUT names neither the window's process nor its class.
+            XWindow window = XWindow.awaitOwnedBy(host.pid(), WINDOW_NAME);
+            assertEquals("WM_CLASS(STRING) = \"palpix\", \"Palpix\"", window.property("WM_CLASS"));
+
             host.tell("send", "change", "square", "1");
             Screenshot square = awaitPicture(scratch, SQUARE[3]);
             check("square", square, SQUARE, 0.25);
@@ -78,14 +87,23 @@ class ShapeScreenshotTest {
         }
     }
 
+    /** {@code area}: the shape's share of the view. */
     private static void check(String shape, Screenshot picture, Probe[] probes, double area) {
-        for (Probe[] table : new Probe[][] {probes, CORNERS_OF_THE_WINDOW}) {
+        for (Probe[] table : new Probe[][] {probes, CORNERS_OF_THE_VIEW}) {
             for (Probe probe : table) {
                 assertEquals(hex(probe.rgb), hex(picture.at(probe.x, probe.y)),
                         shape + ": " + probe.where);
             }
         }
-        assertEquals(area, picture.fractionOf(AMBER), AREA_TOLERANCE, shape + ": amber area");
+        // From below the first row, which is off the screen without a window manager.
+        for (int row = HEIGHT / 20; row < HEIGHT; row += HEIGHT / 10) {
+            assertEquals(hex(BLACK), hex(picture.pixel(MARGIN / 2, row)), shape + ": left margin");
+            assertEquals(hex(BLACK), hex(picture.pixel(WIDTH - 1 - MARGIN / 2, row)),
+                    shape + ": right margin");
+        }
+        double viewShare = (double) HEIGHT * HEIGHT / (WIDTH * HEIGHT);
+        assertEquals(area * viewShare, picture.fractionOf(AMBER), AREA_TOLERANCE,
+                shape + ": amber area");
     }
 
     /** The first picture in which the sign shows. */

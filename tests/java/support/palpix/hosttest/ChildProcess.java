@@ -122,6 +122,27 @@ public final class ChildProcess implements AutoCloseable {
                 line -> Report.isReport(line) && wanted.test(Report.parse(line)), what));
     }
 
+    /** Waits for the first report after the first {@code seen} reports that matches. */
+    public Report awaitReportAfter(int seen, Predicate<Report> wanted, String what)
+            throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(DEADLINE);
+        synchronized (stdout) {
+            while (true) {
+                int reports = 0;
+                for (String line : stdout) {
+                    if (!Report.isReport(line) || reports++ < seen) continue;
+                    Report report = Report.parse(line);
+                    if (wanted.test(report)) return report;
+                }
+                long left = TimeUnit.NANOSECONDS.toMillis(deadline - System.nanoTime());
+                if (left <= 0 || !stdoutReader.isAlive()) break;
+                stdout.wait(left);
+            }
+        }
+        fail("no " + what + " after report " + seen + transcript());
+        return null;
+    }
+
     /** Waits for the child to end and for all its output; returns its exit status. */
     public int awaitExit() throws InterruptedException {
         if (!process.waitFor(DEADLINE, TimeUnit.SECONDS)) {

@@ -1,13 +1,8 @@
 package palpix.hosttest;
 
-import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.fail;
-
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.concurrent.TimeUnit;
 
 /** The real X pointer, moved and pressed on the test's display by xdotool. */
 public final class Xdotool {
@@ -19,14 +14,7 @@ public final class Xdotool {
     public static String run(String... arguments) throws IOException, InterruptedException {
         List<String> command = new ArrayList<>(List.of("xdotool"));
         command.addAll(List.of(arguments));
-        Process tool = new ProcessBuilder(command).redirectErrorStream(true).start();
-        if (!tool.waitFor(ChildProcess.DEADLINE, TimeUnit.SECONDS)) {
-            tool.destroyForcibly();
-            fail(String.join(" ", command) + " did not end");
-        }
-        String output = new String(tool.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        assertEquals(0, tool.exitValue(), String.join(" ", command) + ": " + output);
-        return output;
+        return XWindow.run(command.toArray(new String[0]));
     }
 
     /** Moves the pointer to a point of the window [pixels from its upper left corner]. */

@@ -1,0 +1,29 @@
+// The haptic window as the desktop sees it: whose window it is, and whether it is mapped
+// and shown. A window manager may keep a minimised window mapped and only mark it hidden
+// or iconic; GLUT then goes on drawing it, and tells nothing of it without a window-status
+// callback. So the window's state is watched on a connection of the library's own, whose
+// events GLUT never sees, and read only when the window manager changed it.
+#pragma once
+
+// Device thread, once the window is made and its context current: names the window for the
+// desktop (WM_CLASS "palpix" "Palpix", _NET_WM_PID and WM_CLIENT_MACHINE: taskbars group and
+// name it, tools find it by process) and starts watching it.
+void introduceWindow();
+
+// Device thread, as a session's window goes: the watch of it ends.
+void forgetWindow();
+
+// Whether the window manager marks the window hidden (_NET_WM_STATE_HIDDEN) or iconic
+// (WM_STATE Iconic): the user has set it aside, mapped or not. Asks the X server only after
+// the manager changed one of the two.
+bool windowSetAside();
+
+// Whether the window is viewable (it and the frame the window manager put it in are
+// mapped): one that GLUT does not draw is covered by other windows. Asks the X server.
+bool windowViewable();
+
+// Device thread, before the first frame: GL's buffers take the window's size at a buffer swap
+// (Mesa's software driver does so), and a window manager that gave the window a size of its
+// own before the first frame (a tiling one does) would have that frame drawn, and felt, at
+// the size asked for: cut. One cleared picture is shown first.
+void catchUpWithWindowSize();
