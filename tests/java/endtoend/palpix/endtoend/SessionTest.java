@@ -107,8 +107,11 @@ class SessionTest {
                         "X clients after cycle " + (i + 1) + "\n" + table);
             }
             long growth = cycles.get(CYCLES - 1).rssKb - cycles.get(RSS_SETTLED_CYCLE - 1).rssKb;
-            assertTrue(growth < MOST_RSS_GROWTH_KB, "RSS grew " + growth + " kB from cycle "
-                    + RSS_SETTLED_CYCLE + " to " + CYCLES + "\n" + table);
+            // AddressSanitizer's quarantine keeps what is freed, on purpose: RSS tells nothing.
+            if (!underAddressSanitizer()) {
+                assertTrue(growth < MOST_RSS_GROWTH_KB, "RSS grew " + growth + " kB from cycle "
+                        + RSS_SETTLED_CYCLE + " to " + CYCLES + "\n" + table);
+            }
 
             host.endInput(); // main returns: nothing keeps the JVM alive any more
             host.assertEndedWith(0);
@@ -310,6 +313,11 @@ class SessionTest {
         } finally {
             hosts.forEach(ChildProcess::close);
         }
+    }
+
+    /** The children run with AddressSanitizer's runtime preloaded, as scripts/sanitize does. */
+    private static boolean underAddressSanitizer() {
+        return String.valueOf(System.getenv("LD_PRELOAD")).contains("libasan");
     }
 
     private static int exitStatus(int run) {
