@@ -22,6 +22,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
+import palpix.haptics.HapticDevice;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.Report;
 import palpix.hosttest.TestSettings;
@@ -243,6 +244,28 @@ class SessionTest {
                     "hlMakeCurrent 0", "hlDeleteContext 1", "hdDisableDevice 1");
             assertEquals(Stream.generate(() -> session).limit(4).flatMap(List::stream)
                     .collect(Collectors.toList()), lifecycle, "the journal");
+        }
+    }
+
+    @Test
+    void aCloseThatOutwaitsItsDeadlineSaysSoAndTheSessionStillEnds() throws Exception {
+        try (ChildProcess host = ChildProcess.hostShell(Map.of())) {
+            host.tell("holdStop"); // the listener keeps the device thread in the stop
+            startAndAwaitWindow(host);
+            host.tell("close");
+            String refused = host.awaitLine(line -> line.startsWith("refused\tclose"), "the close");
+            assertEquals("refused\tclose\tIllegalStateException\tthe session did not end within "
+                    + HapticDevice.CLOSE_DEADLINE_SECONDS + " s of the close", refused);
+            host.tell("releaseStop");
+            host.tell("close"); // waits for the end, which the stop's return brings
+            host.awaitLine("closed"::equals, "the second close");
+            startAndAwaitWindow(host);
+            host.tell("close");
+            awaitNth(host, "closed", 2, "the close of the next session");
+            host.endInput();
+            host.assertEndedWith(0);
+            assertEquals(List.of(new Report("stop", "closed", 0), new Report("stop", "closed", 0)),
+                    stops(host), host.transcript());
         }
     }
 
