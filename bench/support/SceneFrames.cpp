@@ -32,26 +32,26 @@ void startScene(const char *title, int size) {
     scene = std::make_unique<XYScene>(dropReport);
     if (!scene->initHaptics()) giveUp("the haptic device did not open");
     scene->initGraphics();
-    resizeWindow(size);
+    resizeWindow(size, size);
 }
 
-void resizeWindow(int size) {
-    if (glutGet(GLUT_SCREEN_WIDTH) < size || glutGet(GLUT_SCREEN_HEIGHT) < size) {
+void resizeWindow(int width, int height) {
+    if (glutGet(GLUT_SCREEN_WIDTH) < width || glutGet(GLUT_SCREEN_HEIGHT) < height) {
         std::fprintf(stderr,
                      "bench: a %d x %d window needs a larger screen, e.g.\n"
-                     "  xvfb-run -a -s \"-screen 0 2100x2100x24\" COMMAND\n",
-                     size, size);
+                     "  xvfb-run -a -s \"-screen 0 %dx%dx24\" COMMAND\n",
+                     width, height, width + 100, height + 100);
         std::exit(EXIT_FAILURE);
     }
-    glutReshapeWindow(size, size);
+    glutReshapeWindow(width, height);
     for (int i = 0; i < kMostResizeEvents; ++i) {
         glutMainLoopEvent();
-        if (glutGet(GLUT_WINDOW_WIDTH) == size && glutGet(GLUT_WINDOW_HEIGHT) == size) break;
+        if (glutGet(GLUT_WINDOW_WIDTH) == width && glutGet(GLUT_WINDOW_HEIGHT) == height) break;
     }
-    if (glutGet(GLUT_WINDOW_WIDTH) != size || glutGet(GLUT_WINDOW_HEIGHT) != size)
+    if (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height)
         giveUp("the window did not take its new size");
-    glViewport(0, 0, size, size);
-    scene->resize(size, size);
+    glViewport(0, 0, width, height);
+    scene->resize(width, height);
 }
 
 void libraryFrame() {

@@ -11,9 +11,9 @@ namespace palpix::bench {
 // the process with a line on standard error when either cannot be had.
 void startScene(const char *title, int size);
 
-// Makes the window `size` pixels square and the view fill it; ends the process when the
-// screen is too small for it.
-void resizeWindow(int size);
+// Makes the window `width` x `height` pixels and the view fill it; ends the process when
+// the screen is too small for it.
+void resizeWindow(int width, int height);
 
 void libraryFrame(); // begin frame, draw the sphere as a depth-buffer shape, end, events, swap
 // Clear, draw the same sphere, then `beforeSwap` where given, and swap.

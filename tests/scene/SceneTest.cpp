@@ -36,6 +36,7 @@ void SceneTest::TearDown() {
 bool SceneTest::start(simhaptics::Settings settings) {
     settings.traceFile = pathInTemp("journal");
     if (settings.frameClockSteps == 0) settings.frameClockSteps = kFrameClockSteps;
+    settings.wholeViewport = true; // the surface's coverage, of the whole view, tells the shape
     simhaptics::useSettings(settings);
     const bool started = scene.initHaptics();
     if (started) scene.initGraphics();

@@ -17,6 +17,7 @@
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
+#include "bridge/RenderableWindow.h"
 #include "bridge/WindowSystem.h"
 #include "scene/CreateScene.h"
 
@@ -230,9 +231,8 @@ void openWindow(jint width, jint height) {
     // A closed window ends the session of a host that ends sessions, the process of any other.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE,
                   hostEndsSessions() ? GLUT_ACTION_CONTINUE_EXECUTION : GLUT_ACTION_EXIT);
-    glutInitWindowSize(width, height);
     glutInitDisplayMode(kDisplayMode);
-    sessionWindow = glutCreateWindow(kWindowTitle);
+    sessionWindow = createRenderableWindow(kWindowTitle, width, height);
     holdAfterFirst(firstWindowOpened);
     introduceWindow();
     glutDisplayFunc(displayCallback);

@@ -55,6 +55,7 @@ void useSimulatedDevice(bool present, const std::string &journalPath) {
     settings.deviceAbsent = !present;
     settings.traceFile = journalPath;
     settings.frameClockSteps = kFrameClockSteps;
+    settings.wholeViewport = true; // the journal's coverage, of the whole view, tells the shape
     simhaptics::useSettings(settings);
 }
 

@@ -95,5 +95,34 @@ TEST(SettingsReaderTest, TheStylusFollowsAPathOrThePointerButNotBoth) {
     }
 }
 
+TEST(SettingsReaderTest, TheCaptureReadsTheRegionOrTheWholeViewport) {
+    const struct {
+        const char *capture;
+        bool read;
+        bool wholeViewport;
+        const char *error;
+    } cases[] = {
+        {nullptr, true, false, ""},
+        {"", true, false, ""},
+        {"region", true, false, ""},
+        {"viewport", true, true, ""},
+        {"whole", false, false,
+         "palpix-sim: PALPIX_SIM_CAPTURE=whole: expected \"region\" or \"viewport\""},
+        {"Viewport", false, false,
+         "palpix-sim: PALPIX_SIM_CAPTURE=Viewport: expected \"region\" or \"viewport\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.capture ? c.capture : "(unset)");
+        Settings settings;
+        settings.wholeViewport = !c.wholeViewport; // each value sets it, either way
+        std::string error;
+        ASSERT_EQ(readCapture(c.capture, &settings, &error), c.read);
+        EXPECT_EQ(error, c.error);
+        if (c.read) {
+            EXPECT_EQ(settings.wholeViewport, c.wholeViewport);
+        }
+    }
+}
+
 } // namespace
 } // namespace simhaptics

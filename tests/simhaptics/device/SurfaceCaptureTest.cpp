@@ -3,7 +3,10 @@
 #include "DeviceTest.h"
 #include "TestWindow.h"
 
+#include <GL/freeglut.h>
 #include <GL/gl.h>
+
+#include <gmock/gmock.h>
 
 #include <cmath>
 
@@ -15,9 +18,11 @@ constexpr double kCoverageTolerance = 0.005; // pixel edges at 200 x 200
 constexpr double kPeakTolerance = 0.005;     // the sphere's facets and pixel centres
 constexpr double kFlatTolerance = 1e-5;      // the depth buffer's resolution
 
+// The whole viewport read, so that what is measured is the whole drawing.
 Settings frameClock() {
     Settings settings;
     settings.frameClockSteps = kFrameSteps;
+    settings.wholeViewport = true;
     return settings;
 }
 
@@ -115,6 +120,51 @@ TEST_F(SurfaceCaptureTest, AShapeIsTouchableOnlyFromTheFrameThatSpecifiedIt) {
     EXPECT_TRUE(lastSurface(second, &info));
     frame(nullptr);
     EXPECT_FALSE(lastSurface(second, &info));
+}
+
+TEST_F(SurfaceCaptureTest, AWindowLargerThanTheGLRendersGivesNoSurfaceToTouch) {
+    // The renderer allocates no buffers for it: its depth reads give the near plane
+    // everywhere, a wall across the front if taken for a drawing.
+    constexpr int kBeyond = 20000; // [px] past llvmpipe's 16384
+    constexpr int kFrames = 4;     // the stylus passes the near plane in the second
+    // From the workspace's front (z 1, the near plane) in through the sphere.
+    Settings settings = onPath("0 0 0 1\n100 0 0 -0.3\n", kFrameSteps * 10);
+    settings.traceFile = pathInTemp("journal");
+    ASSERT_TRUE(open(settings));
+    const int window = glutGetWindow();
+    glutInitWindowSize(kBeyond, kBeyond);
+    const int huge = glutCreateWindow("beyond the GL");
+    glutDisplayFunc([] {});
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    if (most[0] >= kBeyond) {
+        glutDestroyWindow(huge);
+        glutSetWindow(window);
+        GTEST_SKIP() << "this GL renders " << most[0] << " pixels wide";
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (int i = 0; i < kFrames; ++i) frame(drawSphere);
+    SurfaceInfo info;
+    ASSERT_TRUE(lastSurface(shape, &info));
+    EXPECT_EQ(info.columns * info.rows, 0);
+    EXPECT_EQ(info.coverage, 0);
+    glutDestroyWindow(huge);
+    glutSetWindow(window);
+    shutdown();
+
+    EXPECT_TRUE(contactCalls().empty()) << "a touch on what was never drawn";
+    const std::vector<std::string> lines = linesOf(readFile(settings.traceFile));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) { return line.rfind("surface ", 0) == 0; }),
+              kFrames);
+    EXPECT_THAT(lines, ::testing::Contains(
+                           "surface 1 refused: a drawable of 20000 x 20000 pixels, larger than "
+                           "the GL renders: " +
+                           std::to_string(most[0]) + " x " + std::to_string(most[1])));
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "client/SurfaceCapture.h"
 
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -26,6 +28,18 @@ extern "C" void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
     static const Read driver = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "glReadPixels"));
     palpix::test::AllocationCounter::Uncounted inDriver;
     driver(x, y, width, height, format, type, pixels);
+}
+
+// Likewise the window system's: the capture asks the X server for the window's size, and
+// Xlib takes each reply into memory the connection allocates.
+extern "C" __attribute__((visibility("default"))) Status
+XGetGeometry(Display *display, Drawable drawable, Window *root, int *x, int *y, unsigned int *width,
+             unsigned int *height, unsigned int *border, unsigned int *depth) {
+    using Query = Status (*)(Display *, Drawable, Window *, int *, int *, unsigned int *,
+                             unsigned int *, unsigned int *, unsigned int *);
+    static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    palpix::test::AllocationCounter::Uncounted inXlib;
+    return xlib(display, drawable, root, x, y, width, height, border, depth);
 }
 
 namespace simhaptics::test {
@@ -191,6 +205,89 @@ TEST_F(SurfaceReuseTest, ReusedCapturesMakeWhatAFreshOneMakes) {
         }
         beforeLast = std::move(last);
         last = std::make_unique<DepthSurface>(std::move(reused));
+    }
+}
+
+ViewBox boxOf(double xMin, double xMax, double yMin, double yMax) {
+    ViewBox box;
+    box.include(Vec3{xMin, yMin, 0});
+    box.include(Vec3{xMax, yMax, 0});
+    return box;
+}
+
+TEST_F(SurfaceReuseTest, ARegionHoldsTheHeightsTheWholeViewportHasThere) {
+    constexpr int kMargin = SurfaceCapture::kMargin;
+    constexpr int kCentre = kWindowSize / 2;
+    const struct {
+        const char *name;
+        ViewBox cover;
+        DepthSurface::Region region; // read
+    } cases[] = {
+        {"a point at the middle",
+         boxOf(0, 0, 0, 0),
+         {kCentre - kMargin, kCentre - kMargin, 2 * kMargin + 1, 2 * kMargin + 1}},
+        {"a box over the sphere's flank",
+         boxOf(0.2, 0.3, -0.1, 0.1),
+         {120 - kMargin, 90 - kMargin, 11 + 2 * kMargin, 21 + 2 * kMargin}},
+        {"a box past the right edge",
+         boxOf(0.9, 1.5, 0, 0),
+         {190 - kMargin, kCentre - kMargin, kWindowSize - 190 + kMargin, 2 * kMargin + 1}},
+        {"a box off the viewport", boxOf(2, 3, 2, 3), {kWindowSize, kWindowSize, 0, 0}},
+    };
+    clearWindow();
+    drawSphere();
+    SurfaceCapture wholeCapture;
+    const DepthSurface whole = wholeCapture.capture(kShape, nullptr, none(kShape));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceCapture capture;
+        const DepthSurface part = capture.capture(kShape, nullptr, none(kShape), &c.cover);
+        EXPECT_EQ(part.region(), c.region);
+        EXPECT_EQ(part.columns(), kWindowSize);
+        EXPECT_EQ(part.rows(), kWindowSize);
+        std::vector<float> expected;
+        std::size_t covered = 0;
+        for (int row = c.region.row; row < c.region.row + c.region.rows; ++row)
+            for (int column = c.region.column; column < c.region.column + c.region.columns;
+                 ++column) {
+                expected.push_back(
+                    whole.heightMap()[static_cast<std::size_t>(row) * kWindowSize + column]);
+                covered += !std::isnan(expected.back());
+            }
+        EXPECT_TRUE(sameBits(part.heightMap(), expected));
+        EXPECT_EQ(part.coverage(),
+                  c.region.pixels() > 0
+                      ? static_cast<double>(covered) / static_cast<double>(c.region.pixels())
+                      : 0);
+    }
+}
+
+TEST_F(SurfaceReuseTest, ARegionThatMovesKeepsTheRevisionWhileWhatBothReadIsTheSame) {
+    const struct {
+        const char *name;
+        void (*draw)();
+        ViewBox cover;
+        bool sameAsBefore;
+    } steps[] = {
+        {"the sphere's middle", drawSphere, boxOf(0, 0.1, 0, 0), false},
+        {"moved right, overlapping", drawSphere, boxOf(0.1, 0.2, 0, 0), true},
+        {"moved up, overlapping", drawSphere, boxOf(0.1, 0.2, 0.1, 0.1), true},
+        {"the same region", drawSphere, boxOf(0.1, 0.2, 0.1, 0.1), true},
+        {"the square there instead", drawSquare, boxOf(0.1, 0.2, 0.1, 0.1), false},
+        {"the square, far off: nothing read twice", drawSquare, boxOf(-0.8, -0.8, -0.8, -0.8),
+         false},
+    };
+    SurfaceCapture capture;
+    std::unique_ptr<DepthSurface> last;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        clearWindow();
+        step.draw();
+        DepthSurface made = capture.capture(kShape, last.get(), none(kShape), &step.cover);
+        if (last) {
+            EXPECT_EQ(made.revision() == last->revision(), step.sameAsBefore);
+        }
+        last = std::make_unique<DepthSurface>(std::move(made));
     }
 }
 

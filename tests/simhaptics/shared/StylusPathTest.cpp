@@ -1,6 +1,7 @@
 // Stylus paths: what a good path text gives between and after its points, the one line
 // a bad one gives, and the shape of the built-in stroke.
 #include "shared/StylusPath.h"
+#include "shared/ViewBox.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,46 @@ TEST(StylusPathTest, ACursorCarriedFromStepToStepFindsWhatAFreshSearchFinds) {
             ASSERT_EQ(carried, fresh);
         }
     }
+}
+
+TEST(StylusPathTest, TheReachHoldsEveryStepOfItsTimeAndTheWayBetweenThem) {
+    StylusPath file;
+    std::string error;
+    ASSERT_TRUE(StylusPath::parse("0 0 0 1\n100 0.5 0 1\n200 0.5 0.5 0\n", "f", &file, &error));
+    const StylusPath builtIn = StylusPath::builtIn(); // repeats every 4000 ms
+    const struct {
+        const char *name;
+        const StylusPath *path;
+        double from, to; // [ms]
+    } cases[] = {
+        {"within a segment", &file, 10, 40},
+        {"over a point", &file, 50, 150},
+        {"past the last point, held", &file, 150, 900},
+        {"the built-in stroke, right past the edge", &builtIn, 2300, 2500},
+        {"over its repeat", &builtIn, 3500, 4900},
+        {"longer than its period", &builtIn, 1000, 9500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        double travel = 0;
+        const ViewBox box = c.path->reach(c.from, c.to, &travel);
+        double walked = 0;
+        Vec3 last = c.path->positionAt(c.from);
+        for (double t = c.from; t <= c.to; t += 1) {
+            const Vec3 at = c.path->positionAt(t);
+            EXPECT_TRUE(at.x >= box.xMin && at.x <= box.xMax && at.y >= box.yMin &&
+                        at.y <= box.yMax)
+                << "at " << t << " ms: " << at.x << " " << at.y;
+            walked += distance(last, at);
+            last = at;
+        }
+        EXPECT_GE(travel, walked - 1e-9);
+    }
+    double travel = 0;
+    const ViewBox box = file.reach(10, 40, &travel);
+    EXPECT_NEAR(box.xMin, 0.05, 1e-12) << "no more than the steps there";
+    EXPECT_NEAR(box.xMax, 0.2, 1e-12);
+    EXPECT_NEAR(travel, 0.15, 1e-12);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <HL/hl.h>
 
+#include <cstddef>
 #include <string>
 
 namespace simhaptics {
@@ -20,6 +21,9 @@ struct Settings {
     std::string recordFile;       // PALPIX_SIM_RECORD: a CSV line per servo step; empty for none
     int frameClockSteps = 0;      // PALPIX_SIM_CLOCK=frame:MS: 1 ms steps run per hlBeginFrame;
                                   // 0 runs a real-time servo thread at 1 kHz
+    // PALPIX_SIM_CAPTURE=viewport: each hlEndShape reads the whole viewport; by default
+    // (region) only where the stylus and the proxy can reach before the next capture.
+    bool wholeViewport = false;
 };
 
 // Settings for every hdInitDevice until shutdown, in place of the environment.
@@ -53,9 +57,19 @@ void injectPointer(const PointerState &pointer);
 // What the last hlEndShape of a shape captured.
 struct SurfaceInfo {
     HLuint shape = 0;
-    double coverage = 0; // fraction of the viewport covered by the shape
-    double zMin = 0;     // lowest and highest front-surface z [view units]
+    double coverage = 0; // fraction of the region read that the shape covers
+    double zMin = 0;     // lowest and highest front-surface z in the region [view units]
     double zMax = 0;
+    // The region read [px from the viewport's lower left corner], and the viewport.
+    int column = 0;
+    int row = 0;
+    int columns = 0;
+    int rows = 0;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+    // [bytes] kept for the shape from frame to frame: the capture's depths of it and the
+    // two height maps that take turns, each counted as large as this one's room.
+    std::size_t keptBytes = 0;
 };
 
 // False when the shape has no surface (never specified, or not in the last frame).

@@ -71,11 +71,29 @@ bool readSettings(const char *device, const char *clock, const char *stylus, con
     return true;
 }
 
+bool readCapture(const char *capture, Settings *settings, std::string *error) {
+    if (!isSet(capture) || std::strcmp(capture, "region") == 0) {
+        settings->wholeViewport = false;
+    } else if (std::strcmp(capture, "viewport") == 0) {
+        settings->wholeViewport = true;
+    } else {
+        *error = std::string("palpix-sim: PALPIX_SIM_CAPTURE=") + capture +
+                 ": expected \"region\" or \"viewport\"";
+        return false;
+    }
+    return true;
+}
+
 bool readSettingsFromEnvironment(Settings *settings, std::string *error) {
-    return readSettings(std::getenv("PALPIX_SIM_DEVICE"), std::getenv("PALPIX_SIM_CLOCK"),
-                        std::getenv("PALPIX_SIM_STYLUS"), std::getenv("PALPIX_SIM_PATH"),
-                        std::getenv("PALPIX_SIM_TRACE"), std::getenv("PALPIX_SIM_RECORD"), settings,
-                        error);
+    Settings read;
+    if (!readSettings(std::getenv("PALPIX_SIM_DEVICE"), std::getenv("PALPIX_SIM_CLOCK"),
+                      std::getenv("PALPIX_SIM_STYLUS"), std::getenv("PALPIX_SIM_PATH"),
+                      std::getenv("PALPIX_SIM_TRACE"), std::getenv("PALPIX_SIM_RECORD"), &read,
+                      error) ||
+        !readCapture(std::getenv("PALPIX_SIM_CAPTURE"), &read, error))
+        return false;
+    *settings = read;
+    return true;
 }
 
 } // namespace simhaptics

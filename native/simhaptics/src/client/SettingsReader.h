@@ -1,5 +1,6 @@
 // The simulator's settings from the environment: PALPIX_SIM_DEVICE, PALPIX_SIM_CLOCK,
-// PALPIX_SIM_STYLUS, PALPIX_SIM_PATH, PALPIX_SIM_TRACE and PALPIX_SIM_RECORD.
+// PALPIX_SIM_STYLUS, PALPIX_SIM_PATH, PALPIX_SIM_TRACE, PALPIX_SIM_RECORD and
+// PALPIX_SIM_CAPTURE.
 #pragma once
 
 #include <simhaptics/Simulator.h>
@@ -15,5 +16,9 @@ bool readSettingsFromEnvironment(Settings *settings, std::string *error);
 // The same for given values, nullptr standing for an unset variable.
 bool readSettings(const char *device, const char *clock, const char *stylus, const char *path,
                   const char *trace, const char *record, Settings *settings, std::string *error);
+
+// PALPIX_SIM_CAPTURE's value, nullptr when unset, into `settings`; false, with `error`,
+// when it is not understood.
+bool readCapture(const char *capture, Settings *settings, std::string *error);
 
 } // namespace simhaptics

@@ -1,9 +1,11 @@
 #include "client/SurfaceCapture.h"
 
 #include "client/Matrix4.h"
+#include "client/WindowPointer.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +19,9 @@ constexpr GLuint kClearedDepthBits = 0xFFFFFFFFu; // glClear's default depth, 1.
 constexpr GLuint kUnwrittenMark = 1;
 // Small enough that a band stays in the cache between its read and its pass [pixels].
 constexpr std::size_t kBandPixels = 64 * 1024;
+// Of the viewport's pixels, the most a region reads before the whole viewport is read:
+// one in this many.
+constexpr std::size_t kMostRegionShare = 2;
 // Unsigned normalised depth to [0, 1], as OpenGL turns it into a float.
 constexpr double kDepthScale = 1.0 / 4294967295.0;
 
@@ -69,12 +74,81 @@ bool sameGrid(const DepthSurface &surface, int width, int height,
            std::memcmp(&grid, &other, sizeof grid) == 0;
 }
 
+using Region = DepthSurface::Region;
+
+// The pixels of a `width` x `height` viewport that hold `cover` under `grid`, kMargin
+// more on each side, within the viewport.
+Region regionOf(const ViewBox &cover, int margin, const DepthSurface::ViewToGrid &grid, int width,
+                int height) {
+    double uMin = HUGE_VAL, uMax = -HUGE_VAL, vMin = HUGE_VAL, vMax = -HUGE_VAL;
+    for (const double x : {cover.xMin, cover.xMax})
+        for (const double y : {cover.yMin, cover.yMax}) {
+            const double u = grid.xx * x + grid.xy * y + grid.x0;
+            const double v = grid.yx * x + grid.yy * y + grid.y0;
+            uMin = std::min(uMin, u);
+            uMax = std::max(uMax, u);
+            vMin = std::min(vMin, v);
+            vMax = std::max(vMax, v);
+        }
+    // Clamped in double first: a box far off the viewport makes no integer overflow.
+    const auto first = [margin](double at, int size) {
+        return static_cast<int>(std::clamp(std::floor(at) - margin, 0.0, double(size)));
+    };
+    const auto end = [margin](double at, int size) {
+        return static_cast<int>(std::clamp(std::floor(at) + 1 + margin, 0.0, double(size)));
+    };
+    const int column = first(uMin, width);
+    const int row = first(vMin, height);
+    return Region{column, row, std::max(0, end(uMax, width) - column),
+                  std::max(0, end(vMax, height) - row)};
+}
+
+// Room for `count`: what is there is kept, but given back when it is far more than the
+// region needs now, so that what is kept follows the region while a region that changes
+// its size a little seldom reallocates. False when the contents went with it.
+template <typename T> bool fitRoom(std::vector<T> *room, std::size_t count, const T &fill = T{}) {
+    constexpr std::size_t kSpareFactor = 3;
+    constexpr std::size_t kLeastKept = 4096;
+    if (room->capacity() > kSpareFactor * count && room->capacity() > kLeastKept) {
+        std::vector<T>(count, fill).swap(*room);
+        return false;
+    }
+    room->resize(count, fill);
+    return true;
+}
+
+// Of two regions, what both hold; empty when they do not meet.
+Region overlapOf(const Region &a, const Region &b) {
+    const int column = std::max(a.column, b.column);
+    const int row = std::max(a.row, b.row);
+    const int columnEnd = std::min(a.column + a.columns, b.column + b.columns);
+    const int rowEnd = std::min(a.row + a.rows, b.row + b.rows);
+    return Region{column, row, std::max(0, columnEnd - column), std::max(0, rowEnd - row)};
+}
+
+// The same heights, to the bit, wherever both surfaces' regions hold them.
+bool sameWhereBothHold(const DepthSurface &before, const Region &region, const float *heights) {
+    const Region both = overlapOf(before.region(), region);
+    const Region &old = before.region();
+    for (int row = both.row; row < both.row + both.rows; ++row) {
+        const float *a = before.heightMap().data() +
+                         static_cast<std::size_t>(row - old.row) * old.columns +
+                         (both.column - old.column);
+        const float *b = heights + static_cast<std::size_t>(row - region.row) * region.columns +
+                         (both.column - region.column);
+        if (std::memcmp(a, b, static_cast<std::size_t>(both.columns) * sizeof *a) != 0)
+            return false;
+    }
+    return true;
+}
+
 // A pixel's depth to its front-surface z through the inverse of the view projection,
 // in double; only the matrix's z and w rows matter.
 class Unprojection {
 public:
-    Unprojection(const Matrix4 &inverse, int width, int height)
-        : matrix(&inverse), dx(2.0 / width), dy(2.0 / height) {}
+    // Columns are counted from `firstColumn` of the viewport.
+    Unprojection(const Matrix4 &inverse, int width, int height, int firstColumn)
+        : matrix(&inverse), dx(2.0 / width), dy(2.0 / height), offset(firstColumn) {}
 
     // The same, for the pixels of `row`.
     Unprojection atRow(int row) const {
@@ -88,7 +162,7 @@ public:
 
     float operator()(int column, float depth) const {
         const Matrix4 &u = *matrix;
-        const double ndcX = (column + 0.5) * dx - 1.0;
+        const double ndcX = (column + offset + 0.5) * dx - 1.0;
         const double ndcZ = 2.0 * depth - 1.0;
         const double z = u[2] * ndcX + u[10] * ndcZ + zRow;
         const double w = u[3] * ndcX + u[11] * ndcZ + wRow;
@@ -98,6 +172,7 @@ public:
 private:
     const Matrix4 *matrix; // the inverse view projection, which outlives this
     double dx, dy;
+    int offset; // [px]
     double zRow = 0, wRow = 0;
 };
 
@@ -111,8 +186,8 @@ public:
         return u[2] == 0 && u[6] == 0 && u[3] == 0 && u[7] == 0 && u[11] == 0 && u[15] == 1;
     }
 
-    DepthOnly(const Matrix4 &inverse, int width, int height)
-        : scale(inverse[10]), offset(inverse[14]), general(inverse, width, height) {}
+    DepthOnly(const Matrix4 &inverse, int width, int height, int firstColumn)
+        : scale(inverse[10]), offset(inverse[14]), general(inverse, width, height, firstColumn) {}
 
     DepthOnly atRow(int row) const {
         DepthOnly at = *this;
@@ -210,9 +285,9 @@ bool convertColumns(const GLuint *depth, int from, int to, const ToHeight &toHei
     return changed;
 }
 
-// What a capture knows before it makes its rows.
-struct Plan {
-    int width;
+// What each row of a capture is made with.
+struct RowPlan {
+    int width;             // [px] of the region
     bool known;            // the source's depths made the last surface: equal depths, equal heights
     bool inPlace;          // the height map holds the last surface already
     const GLuint *cleared; // a row of glClear's depth
@@ -223,7 +298,7 @@ struct Plan {
 // `extent`) then takes the new one's. `before`: the last surface's row (the map's own in
 // place), or nullptr where there is none like it. True when a height changed.
 template <typename ToHeight>
-bool makeRow(const Plan &plan, const GLuint *depth, const ToHeight &toHeight, float *heights,
+bool makeRow(const RowPlan &plan, const GLuint *depth, const ToHeight &toHeight, float *heights,
              const float *before, GLuint *sourceDepths, Span *span, Extent *extent) {
     // Nothing drawn outside the last span, and the same depths inside it.
     if (plan.known && sameDepths(depth, plan.cleared, 0, span->first) &&
@@ -277,56 +352,99 @@ SurfaceCapture::Source &SurfaceCapture::sourceOf(HLuint shape) {
     return *found;
 }
 
-DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
-                                     DepthSurface recycled) {
+namespace {
+
+// The current window against the largest viewport the GL has; nothing found where no
+// window is current.
+SurfaceCapture::Unrenderable unrenderableDrawable() {
+    SurfaceCapture::Unrenderable found;
+    if (!readDrawableSize(&found.width, &found.height)) return found;
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    found.mostWidth = most[0];
+    found.mostHeight = most[1];
+    found.found = most[0] > 0 && most[1] > 0 && (found.width > most[0] || found.height > most[1]);
+    return found;
+}
+
+} // namespace
+
+std::size_t SurfaceCapture::keptBytes(HLuint shape) const {
+    for (const Source &source : sources)
+        if (source.shape == shape)
+            return source.depths.capacity() * sizeof(GLuint) +
+                   source.spans.capacity() * sizeof(Span) +
+                   source.extents.capacity() * sizeof(Extent);
+    return 0;
+}
+
+struct SurfaceCapture::Plan {
+    HLuint shape = 0;
+    GLint x = 0, y = 0; // [px] the window position of the region's lower left pixel
+    int width = 0;      // [px] of the viewport
+    int height = 0;
+    Region region; // read
+    DepthSurface::ViewToGrid grid;
+    Matrix4 unproject{}; // the inverse view projection
+    std::array<double, 8> depthToZ{};
+    bool comparable = false;  // `previous` has the same grid and region: row by row alike
+    bool overlapping = false; // `previous` has the same grid, another region: alike where both read
+    bool known = false;       // the source's depths made `previous`: equal depths, equal heights
+    bool inPlace = false;     // the recycled height map holds `previous` already
+    const float *before = nullptr; // the heights rows are compared with: `previous`'s, the
+                                   // map's own in place, or none
+};
+
+// What is read, and what of the last capture can be trusted for it.
+bool SurfaceCapture::plan(HLuint shape, const DepthSurface *previous, const DepthSurface &recycled,
+                          const ViewBox *cover, Plan *made) {
+    Plan &plan = *made;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int width = std::max(viewport[2], 0);
-    const int height = std::max(viewport[3], 0);
+    plan.shape = shape;
+    plan.width = std::max(viewport[2], 0);
+    plan.height = std::max(viewport[3], 0);
     const Matrix4 viewProjection =
         multiply(currentMatrix(GL_PROJECTION_MATRIX), currentMatrix(GL_MODELVIEW_MATRIX));
-    Matrix4 unproject{};
-    if (width == 0 || height == 0 || !invert(viewProjection, &unproject)) {
-        DepthSurface empty(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
-        const bool same =
-            previous != nullptr && sameGrid(*previous, 0, 0, DepthSurface::ViewToGrid{});
-        empty.setRevision(same ? previous->revision() : ++revisions);
-        return empty;
-    }
+    if (plan.width == 0 || plan.height == 0 || !invert(viewProjection, &plan.unproject))
+        return false;
+    plan.grid = gridOf(viewProjection, plan.width, plan.height);
+    plan.depthToZ = depthToZOf(plan.unproject);
+    const Region whole{0, 0, plan.width, plan.height};
+    plan.region = cover != nullptr && !cover->empty()
+                      ? regionOf(*cover, kMargin, plan.grid, plan.width, plan.height)
+                      : whole;
+    // A region that moves is converted whole each frame, where the whole viewport, read
+    // again, keeps every row whose depths stayed: past a share of it the whole is cheaper.
+    if (plan.region.pixels() * kMostRegionShare > whole.pixels()) plan.region = whole;
+    plan.x = viewport[0] + plan.region.column;
+    plan.y = viewport[1] + plan.region.row;
 
-    const DepthSurface::ViewToGrid grid = gridOf(viewProjection, width, height);
-    const std::array<double, 8> depthToZ = depthToZOf(unproject);
-    const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    Source &source = sourceOf(shape);
-    const bool comparable = previous != nullptr && sameGrid(*previous, width, height, grid);
-    // The source made the last surface, through the same unprojection: equal depths
-    // give it equal heights.
-    const bool known =
-        comparable && source.revision == previous->revision() && source.depthToZ == depthToZ;
-    // Equal revisions of one shape mean equal heights: the recycled map then holds the
-    // last surface already.
-    const bool inPlace = comparable && recycled.shape() == shape &&
-                         recycled.revision() == previous->revision() &&
-                         sameGrid(recycled, width, height, grid);
-    std::vector<float> heights = std::move(recycled).takeHeights();
-    heights.resize(pixels);
-    const float *before = !comparable ? nullptr
-                          : inPlace   ? heights.data()
-                                      : previous->heightMap().data();
-    if (!known) {
-        source.depths.resize(pixels);
-        source.spans.resize(static_cast<std::size_t>(height));
-        source.extents.resize(static_cast<std::size_t>(height));
-    }
-    clearedRow.resize(static_cast<std::size_t>(width), kClearedDepthBits);
-    const Plan plan{width, known, inPlace, clearedRow.data()};
+    const bool sameViewport =
+        previous != nullptr && sameGrid(*previous, plan.width, plan.height, plan.grid);
+    plan.comparable = sameViewport && previous->region() == plan.region;
+    plan.overlapping = sameViewport && !plan.comparable;
+    // Equal revisions of one shape over one region mean equal heights.
+    plan.inPlace = plan.comparable && recycled.shape() == shape &&
+                   recycled.revision() == previous->revision() &&
+                   sameGrid(recycled, plan.width, plan.height, plan.grid) &&
+                   recycled.region() == plan.region;
+    return true;
+}
 
-    bool changed = false;
-    const bool depthOnly = DepthOnly::fits(unproject);
-    const DepthOnly depthOnlyZ(unproject, width, height);
-    const Unprojection generalZ(unproject, width, height);
+// The region, a band of rows at a time: each row made by makeRow into `heights`. True
+// when a height differs from the one compared with, or there was none.
+bool SurfaceCapture::readRows(const Plan &plan, Source &source, float *heights) {
+    const Region &region = plan.region;
+    const int width = region.columns;
+    if (width == 0 || region.rows == 0) return false;
+    const RowPlan rows{width, plan.known, plan.inPlace, clearedRow.data()};
+    const bool depthOnly = DepthOnly::fits(plan.unproject);
+    const DepthOnly depthOnlyZ(plan.unproject, plan.width, plan.height, region.column);
+    const Unprojection generalZ(plan.unproject, plan.width, plan.height, region.column);
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandPixels / width));
     band.resize(static_cast<std::size_t>(bandRows) * width);
+    bool changed = false;
     // The client's own pixel-store settings stay as they were.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
@@ -334,32 +452,76 @@ DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    for (int firstRow = 0; firstRow < height; firstRow += bandRows) {
-        const int rows = std::min(bandRows, height - firstRow);
-        readBand(viewport[0], viewport[1] + firstRow, width, rows, band.data());
-        for (int row = firstRow; row < firstRow + rows; ++row) {
+    for (int firstRow = 0; firstRow < region.rows; firstRow += bandRows) {
+        const int count = std::min(bandRows, region.rows - firstRow);
+        readBand(plan.x, plan.y + firstRow, width, count, band.data());
+        for (int row = firstRow; row < firstRow + count; ++row) {
             const GLuint *depth = band.data() + static_cast<std::size_t>(row - firstRow) * width;
             const std::size_t start = static_cast<std::size_t>(row) * width;
             const std::size_t at = static_cast<std::size_t>(row);
-            float *rowHeights = heights.data() + start;
-            const float *rowBefore = before != nullptr ? before + start : nullptr;
+            const int viewportRow = region.row + row;
+            float *rowHeights = heights + start;
+            const float *rowBefore = plan.before != nullptr ? plan.before + start : nullptr;
             GLuint *rowSource = source.depths.data() + start;
             changed |= depthOnly
-                           ? makeRow(plan, depth, depthOnlyZ.atRow(row), rowHeights, rowBefore,
-                                     rowSource, &source.spans[at], &source.extents[at])
-                           : makeRow(plan, depth, generalZ.atRow(row), rowHeights, rowBefore,
-                                     rowSource, &source.spans[at], &source.extents[at]);
+                           ? makeRow(rows, depth, depthOnlyZ.atRow(viewportRow), rowHeights,
+                                     rowBefore, rowSource, &source.spans[at], &source.extents[at])
+                           : makeRow(rows, depth, generalZ.atRow(viewportRow), rowHeights,
+                                     rowBefore, rowSource, &source.spans[at], &source.extents[at]);
         }
     }
     glPopClientAttrib();
+    return changed;
+}
 
+// The surface and its revision: the last one's where nothing it holds changed.
+DepthSurface SurfaceCapture::finish(const Plan &plan, const DepthSurface *previous, Source &source,
+                                    std::vector<float> heights, bool changed) {
     Extent extent;
     for (const Extent &rowExtent : source.extents) include(&extent, rowExtent);
-    source.depthToZ = depthToZ;
-    source.revision = changed || !comparable ? ++revisions : previous->revision();
-    DepthSurface captured(shape, width, height, grid, std::move(heights), extent);
+    const bool same = plan.comparable
+                          ? !changed
+                          : plan.overlapping &&
+                                overlapOf(previous->region(), plan.region).pixels() > 0 &&
+                                sameWhereBothHold(*previous, plan.region, heights.data());
+    source.depthToZ = plan.depthToZ;
+    source.revision = same ? previous->revision() : ++revisions;
+    DepthSurface captured(plan.shape, plan.width, plan.height, plan.grid, plan.region,
+                          std::move(heights), extent);
     captured.setRevision(source.revision);
     return captured;
+}
+
+DepthSurface SurfaceCapture::capture(HLuint shape, const DepthSurface *previous,
+                                     DepthSurface recycled, const ViewBox *cover) {
+    Plan made;
+    unrenderable = unrenderableDrawable();
+    if (unrenderable.found || !plan(shape, previous, recycled, cover, &made)) {
+        DepthSurface empty(shape, 0, 0, DepthSurface::ViewToGrid{}, {});
+        const bool same =
+            previous != nullptr && sameGrid(*previous, 0, 0, DepthSurface::ViewToGrid{});
+        empty.setRevision(same ? previous->revision() : ++revisions);
+        return empty;
+    }
+    Source &source = sourceOf(shape);
+    // The source made the last surface, through the same unprojection: equal depths give
+    // it equal heights.
+    made.known = made.comparable && source.revision == previous->revision() &&
+                 source.depthToZ == made.depthToZ;
+    const std::size_t pixels = made.region.pixels();
+    std::vector<float> heights = std::move(recycled).takeHeights();
+    made.inPlace = fitRoom(&heights, pixels) && made.inPlace;
+    made.before = !made.comparable ? nullptr
+                  : made.inPlace   ? heights.data()
+                                   : previous->heightMap().data();
+    if (!made.known) {
+        fitRoom(&source.depths, pixels);
+        fitRoom(&source.spans, static_cast<std::size_t>(made.region.rows));
+        fitRoom(&source.extents, static_cast<std::size_t>(made.region.rows));
+    }
+    fitRoom(&clearedRow, static_cast<std::size_t>(made.region.columns), kClearedDepthBits);
+    const bool changed = readRows(made, source, heights.data());
+    return finish(made, previous, source, std::move(heights), changed);
 }
 
 } // namespace simhaptics

@@ -1,6 +1,8 @@
 #include "client/Toolkit.h"
 
 #include "client/PathFile.h"
+#include "client/PathReach.h"
+#include "client/PointerReach.h"
 #include "client/Recording.h"
 #include "client/SettingsReader.h"
 #include "client/SurfaceCapture.h"
@@ -84,8 +86,10 @@ bool Toolkit::startJournal(const Settings &settings) {
 
 bool Toolkit::startServo(const Settings &settings) {
     std::unique_ptr<StylusSource> stylus;
+    std::unique_ptr<StylusReach> reach;
     if (settings.stylus == Settings::Stylus::Pointer) {
         stylus = std::make_unique<PointerStylus>(*state.session.exchange);
+        reach = std::make_unique<PointerReach>(settings.frameClockSteps > 0);
     } else {
         StylusPath path = StylusPath::builtIn();
         std::string error;
@@ -93,7 +97,9 @@ bool Toolkit::startServo(const Settings &settings) {
             printLine(error);
             return false;
         }
-        stylus = std::make_unique<PathStylus>(std::move(path));
+        auto followed = std::make_shared<const StylusPath>(std::move(path));
+        stylus = std::make_unique<PathStylus>(followed);
+        reach = std::make_unique<PathReach>(followed);
     }
     StepRing *ring = nullptr;
     std::unique_ptr<Recording> recording;
@@ -110,6 +116,9 @@ bool Toolkit::startServo(const Settings &settings) {
         ring = &recording->ring();
     }
     state.session.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
+    if (!settings.wholeViewport)
+        state.session.region =
+            std::make_unique<CaptureRegion>(std::move(reach), settings.frameClockSteps);
     state.session.exchange->publishMapping(state.session.mapping);
     auto clock = std::make_unique<ServoClock>(
         std::make_unique<ServoStep>(std::move(stylus), *state.session.exchange, ring),
@@ -122,6 +131,21 @@ bool Toolkit::startServo(const Settings &settings) {
 
 void Toolkit::drainRecording() {
     if (state.session.recording) state.session.recording->drain();
+}
+
+// One line for each time the servo began to hold the contact, as the servo's state says.
+void Toolkit::journalHolds() {
+    Session &session = state.session;
+    const DeviceState device = session.exchange->device();
+    if (device.holds == session.holdsJournaled) return;
+    JournalLine line("hold");
+    line.count(static_cast<long long>(device.lastHold))
+        .word("ms: the stylus is outside the captured region; contact and proxy held until a "
+              "capture covers it");
+    const std::uint64_t more = device.holds - session.holdsJournaled - 1;
+    if (more > 0) line.word("(after").count(static_cast<long long>(more)).word("more)");
+    state.journal.write(line);
+    session.holdsJournaled = device.holds;
 }
 
 void Toolkit::fail(HDerror code, HHD device) {
@@ -205,14 +229,20 @@ void Toolkit::beginFrame() {
     state.session.surfaces.beginFrame();
     // The pointer is read while the client's GL context is current, before the frame's
     // steps run under the frame clock.
-    if (state.session.clock && state.session.pointerStylus)
-        state.session.exchange->publishPointer(state.session.pointer.sample());
-    if (state.session.clock) state.session.clock->frame();
+    Session &session = state.session;
+    if (session.clock && session.pointerStylus) {
+        const PointerSample sample = session.pointer.sample();
+        session.exchange->publishPointer(sample);
+        if (session.region) session.region->pointerSampled(sample, session.mapping);
+    }
+    if (session.clock) session.clock->frame();
+    journalHolds();
     drainRecording();
 }
 
 void Toolkit::endFrame() {
     state.session.surfaces.publish(*state.session.exchange);
+    if (state.session.region) state.session.region->frameEnded();
     drainRecording();
 }
 
@@ -227,13 +257,35 @@ void Toolkit::endShape() {
     session.depthShapeOpen = false;
     if (!depthShape) return;
     SurfacePool &pool = session.surfaces;
+    ViewBox cover;
+    const bool regional = session.region && session.region->cover(session.exchange->device(),
+                                                                  session.mapping, &cover);
     DepthSurface captured = session.capture.capture(session.shapeId, pool.previous(session.shapeId),
-                                                    pool.room(session.shapeId, *session.exchange));
-    state.journal.write(JournalLine("surface")
-                            .count(session.shapeId)
-                            .fixed(captured.coverage())
-                            .fixed(captured.zMin())
-                            .fixed(captured.zMax()));
+                                                    pool.room(session.shapeId, *session.exchange),
+                                                    regional ? &cover : nullptr);
+    const SurfaceCapture::Unrenderable &beyond = session.capture.lastUnrenderable();
+    const DepthSurface::Region &read = captured.region();
+    if (beyond.found)
+        state.journal.write(JournalLine("surface")
+                                .count(session.shapeId)
+                                .word("refused: a drawable of")
+                                .count(beyond.width)
+                                .word("x")
+                                .count(beyond.height)
+                                .word("pixels, larger than the GL renders:")
+                                .count(beyond.mostWidth)
+                                .word("x")
+                                .count(beyond.mostHeight));
+    else
+        state.journal.write(JournalLine("surface")
+                                .count(session.shapeId)
+                                .fixed(captured.coverage())
+                                .fixed(captured.zMin())
+                                .fixed(captured.zMax())
+                                .count(read.column)
+                                .count(read.row)
+                                .count(read.columns)
+                                .count(read.rows));
     pool.keep(std::move(captured));
 }
 
@@ -306,6 +358,15 @@ bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
     info->coverage = surface->coverage();
     info->zMin = surface->zMin();
     info->zMax = surface->zMax();
+    info->column = surface->region().column;
+    info->row = surface->region().row;
+    info->columns = surface->region().columns;
+    info->rows = surface->region().rows;
+    info->viewportWidth = surface->columns();
+    info->viewportHeight = surface->rows();
+    constexpr std::size_t kMapsPerShape = 2;
+    info->keptBytes = state.session.capture.keptBytes(shape) +
+                      kMapsPerShape * surface->heightMap().capacity() * sizeof(float);
     return true;
 }
 

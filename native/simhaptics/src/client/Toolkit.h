@@ -7,6 +7,7 @@
 // `exchange`, which guards itself, and what `clock` runs on the servo thread.
 #pragma once
 
+#include "client/CaptureRegion.h"
 #include "client/EventCallbacks.h"
 #include "client/Journal.h"
 #include "client/PointerSampler.h"
@@ -24,6 +25,7 @@
 #include <HL/hl.h>
 #include <simhaptics/Simulator.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -102,6 +104,10 @@ private:
         HLuint shapeId = 0;
         SurfacePool surfaces;
         SurfaceCapture capture; // also numbers the surfaces' revisions
+        // What a capture must cover; nullptr while the device is closed or the whole
+        // viewport is read (PALPIX_SIM_CAPTURE=viewport).
+        std::unique_ptr<CaptureRegion> region;
+        std::uint64_t holdsJournaled = 0; // of the servo's holds, those the journal has said
 
         EventCallbacks callbacks;
         std::vector<HapticEvent> delivering;       // taken by hlCheckEvents, being delivered
@@ -133,6 +139,7 @@ private:
     void endSession();
     void setMapping(const WorkspaceMapping &mapping);
     void drainRecording();
+    void journalHolds();
 
     State state;
     // Held where the servo clock and the recording are made and where they end: the exit

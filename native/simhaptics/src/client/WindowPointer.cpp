@@ -43,6 +43,22 @@ private:
 
 } // namespace
 
+bool readDrawableSize(int *width, int *height) {
+    Display *display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (display == nullptr || drawable == None) return false;
+    ErrorCatch errors(display);
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned int columns = 0, rows = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, drawable, &root, &x, &y, &columns, &rows, &border, &depth) ||
+        errors.failed())
+        return false;
+    *width = static_cast<int>(columns);
+    *height = static_cast<int>(rows);
+    return true;
+}
+
 PointerReading readWindowPointer(PointerState *pointer) {
     Display *display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();

@@ -16,4 +16,8 @@ enum class PointerReading {
 
 PointerReading readWindowPointer(PointerState *pointer);
 
+// The size of the window that the current GL context draws into [px]; false when there
+// is none (no context current, or its drawable no window of an X display).
+bool readDrawableSize(int *width, int *height);
+
 } // namespace simhaptics

@@ -28,9 +28,35 @@ constexpr double kLeastGain = 1e-12; // [view units]
 
 Vec3 onSurface(double x, double y, const DepthSurface::Sample &at) { return Vec3{x, y, at.z}; }
 
+// A surface as one decision reads it, noting whether it asked about a point whose pixels
+// lie outside what was captured: a decision that did is no decision.
+class Seen {
+public:
+    Seen(const DepthSurface &read, bool *unseenRead) : surface(read), unseen(unseenRead) {}
+
+    bool sampleAt(double x, double y, DepthSurface::Sample *at) const {
+        return surface.sampleAt(x, y, at, unseen);
+    }
+    bool heightAt(double x, double y, double *z) const {
+        DepthSurface::Sample at;
+        if (!sampleAt(x, y, &at)) return false;
+        *z = at.z;
+        return true;
+    }
+    bool contains(const Vec3 &point) const {
+        double z = 0;
+        return heightAt(point.x, point.y, &z) && point.z < z;
+    }
+    double cellSize() const { return surface.cellSize(); }
+
+private:
+    const DepthSurface &surface;
+    bool *unseen; // the decision's, which outlives this
+};
+
 // Where the footprint ends on the way from `inside` (covered) to `outside`, within a
 // bisection's precision: that point of the surface, and its sample in `at`.
-Vec3 footprintEdge(const DepthSurface &surface, const Vec3 &inside, const Vec3 &outside,
+Vec3 footprintEdge(const Seen &surface, const Vec3 &inside, const Vec3 &outside,
                    DepthSurface::Sample *at) {
     double lo = 0, hi = 1;
     DepthSurface::Sample probe;
@@ -73,7 +99,7 @@ ContactOutcome held(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &
 
 // Where the way from `from` to `to` first passes into `surface` through its front
 // surface (false if it does not); `fraction` of the way, and `entry` the surface point there.
-bool frontEntry(const DepthSurface &surface, const Vec3 &from, const Vec3 &to, double *fraction,
+bool frontEntry(const Seen &surface, const Vec3 &from, const Vec3 &to, double *fraction,
                 Vec3 *entry) {
     const double cell = surface.cellSize();
     const double across = std::hypot(to.x - from.x, to.y - from.y);
@@ -110,7 +136,7 @@ bool frontEntry(const DepthSurface &surface, const Vec3 &from, const Vec3 &to, d
 
 // The point of `surface` nearest `stylus` found by sliding over it from `proxy`, a
 // point of the surface (within its footprint).
-Vec3 slideTowards(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &stylus) {
+Vec3 slideTowards(const Seen &surface, const Vec3 &proxy, const Vec3 &stylus) {
     DepthSurface::Sample at;
     if (!surface.sampleAt(proxy.x, proxy.y, &at)) return proxy;
     Vec3 here = onSurface(proxy.x, proxy.y, at);
@@ -144,37 +170,38 @@ Vec3 slideTowards(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &st
 // Where the way from the proxy to the stylus leaves the proxy's own cell. Near a rim the
 // interpolated surface lies a hair off the proxy, so the way seems to enter the shape at
 // the proxy itself; that is no way back in, and would hold a stylus dragged off the side.
-Vec3 pastProxyCell(const DepthSurface &surface, const Vec3 &proxy, const Vec3 &stylus) {
+Vec3 pastProxyCell(const Seen &surface, const Vec3 &proxy, const Vec3 &stylus) {
     const double across = std::hypot(stylus.x - proxy.x, stylus.y - proxy.y);
     const double cell = surface.cellSize();
     return across > cell ? lerp(proxy, stylus, cell / across) : proxy;
 }
 
 ContactOutcome staying(const SurfaceSet &surfaces, const ContactState &previous, const Vec3 &stylus,
-                       const ContactModel &model) {
-    const DepthSurface *surface = findSurface(surfaces, previous.shape);
-    if (surface == nullptr || surface->revision() != previous.revision)
+                       const ContactModel &model, bool *unseen) {
+    const DepthSurface *found = findSurface(surfaces, previous.shape);
+    if (found == nullptr || found->revision() != previous.revision)
         return released(stylus, ContactChange::Untouch, previous.shape);
-    const Vec3 proxy = slideTowards(*surface, previous.proxy, stylus);
+    const Seen surface(*found, unseen);
+    const Vec3 proxy = slideTowards(surface, previous.proxy, stylus);
     double z = 0;
-    const bool clear = !surface->heightAt(stylus.x, stylus.y, &z) || stylus.z > z;
+    const bool clear = !surface.heightAt(stylus.x, stylus.y, &z) || stylus.z > z;
     double fraction = 0;
     Vec3 entry;
     if (clear &&
-        !frontEntry(*surface, pastProxyCell(*surface, proxy, stylus), stylus, &fraction, &entry))
+        !frontEntry(surface, pastProxyCell(surface, proxy, stylus), stylus, &fraction, &entry))
         return released(stylus, ContactChange::Untouch, previous.shape);
-    return held(*surface, proxy, stylus, model, ContactChange::None);
+    return held(*found, proxy, stylus, model, ContactChange::None);
 }
 
 ContactOutcome arriving(const SurfaceSet &surfaces, const ContactState &previous,
-                        const Vec3 &stylus, const ContactModel &model) {
+                        const Vec3 &stylus, const ContactModel &model, bool *unseen) {
     const DepthSurface *first = nullptr;
     double firstFraction = 0;
     Vec3 firstEntry;
     for (const DepthSurface &surface : surfaces) {
         double fraction = 0;
         Vec3 entry;
-        if (frontEntry(surface, previous.proxy, stylus, &fraction, &entry) &&
+        if (frontEntry(Seen(surface, unseen), previous.proxy, stylus, &fraction, &entry) &&
             (first == nullptr || fraction < firstFraction)) {
             first = &surface;
             firstFraction = fraction;
@@ -182,7 +209,7 @@ ContactOutcome arriving(const SurfaceSet &surfaces, const ContactState &previous
         }
     }
     if (first == nullptr) return released(stylus, ContactChange::None, 0);
-    return held(*first, slideTowards(*first, firstEntry, stylus), stylus, model,
+    return held(*first, slideTowards(Seen(*first, unseen), firstEntry, stylus), stylus, model,
                 ContactChange::Touch);
 }
 
@@ -190,8 +217,20 @@ ContactOutcome arriving(const SurfaceSet &surfaces, const ContactState &previous
 
 ContactOutcome decideContact(const SurfaceSet &surfaces, const ContactState &previous,
                              const Vec3 &stylus, const ContactModel &model) {
-    return previous.touching ? staying(surfaces, previous, stylus, model)
-                             : arriving(surfaces, previous, stylus, model);
+    bool unseen = false;
+    ContactOutcome outcome = previous.touching
+                                 ? staying(surfaces, previous, stylus, model, &unseen)
+                                 : arriving(surfaces, previous, stylus, model, &unseen);
+    outcome.unseen = unseen;
+    return outcome;
+}
+
+ContactOutcome holdContact(const ContactState &previous, const Vec3 &stylus,
+                           const ContactModel &model) {
+    ContactOutcome outcome;
+    outcome.state = previous;
+    if (previous.touching) outcome.force = springForce(previous.proxy, stylus, model);
+    return outcome;
 }
 
 } // namespace simhaptics

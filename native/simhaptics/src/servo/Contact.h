@@ -28,6 +28,9 @@ struct ContactOutcome {
     ContactChange change = ContactChange::None;
     HLuint changedShape = 0; // the shape touched or left, when change is not None
     Vec3 force;              // [N] on the stylus, towards the proxy; never longer than the limit
+    // The decision asked about pixels outside a surface's captured region: it is not to be
+    // acted on (see holdContact).
+    bool unseen = false;
 };
 
 struct ContactModel {
@@ -52,5 +55,11 @@ struct ContactModel {
 // the hand put in.
 ContactOutcome decideContact(const SurfaceSet &surfaces, const ContactState &previous,
                              const Vec3 &stylus, const ContactModel &model);
+
+// Where a decision would read pixels nobody captured: the contact and the proxy stay as
+// they were, neither a touch nor an untouch, and a touched proxy pulls the stylus as
+// before, until a capture covers the stylus again.
+ContactOutcome holdContact(const ContactState &previous, const Vec3 &stylus,
+                           const ContactModel &model);
 
 } // namespace simhaptics

@@ -28,8 +28,20 @@ void ServoStep::run() {
     const long long time = static_cast<long long>(steps) * kServoStep;
     const Vec3 stylus = source->positionAt(static_cast<double>(time), mapping);
     const ContactModel model{mapping.millimetresPerViewUnit(), kContactStiffness, kMaxForce};
-    const ContactOutcome outcome = decideContact(*surfaces, contact, stylus, model);
-    state = DeviceState{stylus, outcome.state.proxy, outcome.force};
+    ContactOutcome outcome = decideContact(*surfaces, contact, stylus, model);
+    // Nothing is decided on pixels nobody read: after a late frame the stylus may be past
+    // the captured region, until the next capture takes it in.
+    const bool unseen = outcome.unseen;
+    if (unseen) {
+        outcome = holdContact(contact, stylus, model);
+        if (!holding) {
+            ++holds;
+            lastHold = static_cast<double>(time);
+        }
+    }
+    holding = unseen;
+    state = DeviceState{
+        stylus, outcome.state.proxy, outcome.force, static_cast<double>(time), holds, lastHold};
     exchange.setDevice(state);
 
     if (outcome.change == ContactChange::Touch) raise(HL_EVENT_TOUCH, outcome.changedShape);

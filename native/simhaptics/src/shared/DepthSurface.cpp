@@ -28,17 +28,23 @@ void catmullRom(double t, double w[4], double dw[4]) {
     dw[3] = (3 * t2 - 2 * t) / 2;
 }
 
+// How far from the cell a sample lies in, the pixels it reads reach: the bicubic's 4 x 4
+// centres, each carried on from up to three pixels further [px].
+constexpr long kBelowCell = 1 + 3;
+constexpr long kAboveCell = 2 + 3;
+
 } // namespace
 
 DepthSurface::DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
                            std::vector<float> heightMap)
-    : DepthSurface(shape, columns, rows, viewToGrid, std::move(heightMap), Extent{}) {
+    : DepthSurface(shape, columns, rows, viewToGrid, Region{0, 0, columns, rows},
+                   std::move(heightMap), Extent{}) {
     setExtent(extentOf(heights));
 }
 
 DepthSurface::DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
-                           std::vector<float> heightMap, const Extent &extent)
-    : shapeId(shape), width(columns), height(rows), grid(viewToGrid),
+                           const Region &region, std::vector<float> heightMap, const Extent &extent)
+    : shapeId(shape), width(columns), height(rows), grid(viewToGrid), kept(region),
       heights(std::move(heightMap)) {
     setExtent(extent);
 }
@@ -57,15 +63,39 @@ Vec3 DepthSurface::Sample::normal() const {
 }
 
 float DepthSurface::heightOf(long column, long row) const {
-    if (column < 0 || column >= width || row < 0 || row >= height) return kUncovered;
-    return heights[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(column)];
+    const long c = column - kept.column;
+    const long r = row - kept.row;
+    if (c < 0 || c >= kept.columns || r < 0 || r >= kept.rows) return kUncovered;
+    return heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(kept.columns) +
+                   static_cast<std::size_t>(c)];
+}
+
+bool DepthSurface::seesAround(double u, double v) const {
+    // Past a side of the region that is the viewport's own, nothing is drawn either way.
+    const long i = static_cast<long>(std::floor(u - 0.5));
+    const long j = static_cast<long>(std::floor(v - 0.5));
+    const bool left = kept.column == 0 || i - kBelowCell >= kept.column;
+    const bool right = kept.column + kept.columns == width ||
+                       i + kAboveCell < static_cast<long>(kept.column) + kept.columns;
+    const bool bottom = kept.row == 0 || j - kBelowCell >= kept.row;
+    const bool top =
+        kept.row + kept.rows == height || j + kAboveCell < static_cast<long>(kept.row) + kept.rows;
+    return left && right && bottom && top;
 }
 
 bool DepthSurface::sampleAt(double x, double y, Sample *sample) const {
+    bool unseen = false;
+    return sampleAt(x, y, sample, &unseen);
+}
+
+bool DepthSurface::sampleAt(double x, double y, Sample *sample, bool *unseen) const {
     const double u = grid.xx * x + grid.xy * y + grid.x0; // [pixels]
     const double v = grid.yx * x + grid.yy * y + grid.y0;
     if (!(u >= 0 && u < width && v >= 0 && v < height)) return false;
+    if (!seesAround(u, v)) {
+        *unseen = true;
+        return false;
+    }
     if (std::isnan(heightOf(static_cast<long>(u), static_cast<long>(v)))) return false;
 
     // Between the pixel centres around (u, v): cell (i, j) spans centres i..i+1, j..j+1.

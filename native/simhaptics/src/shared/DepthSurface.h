@@ -1,7 +1,8 @@
 // A shape's touchable front surface, taken from the depth buffer: a height map of
-// view z over view x and y, one sample per pixel of the viewport it was drawn in.
-// Plain data: made on the client thread (client/SurfaceCapture.h), read unchanged by
-// the servo step.
+// view z over view x and y, one sample per pixel of the viewport it was drawn in, kept
+// for a rectangle of those pixels (the region read; the whole viewport unless the
+// capture knew where the stylus can be). Plain data: made on the client thread
+// (client/SurfaceCapture.h), read unchanged by the servo step.
 #pragma once
 
 #include "shared/Vec3.h"
@@ -29,8 +30,25 @@ public:
     // A height map's value where the shape does not cover the pixel.
     static constexpr float kUncovered = std::numeric_limits<float>::quiet_NaN();
 
+    // A rectangle of the viewport's pixels [px, from its lower left corner].
+    struct Region {
+        int column = 0;
+        int row = 0;
+        int columns = 0;
+        int rows = 0;
+
+        std::size_t pixels() const {
+            return static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+        }
+        bool operator==(const Region &other) const {
+            return column == other.column && row == other.row && columns == other.columns &&
+                   rows == other.rows;
+        }
+        bool operator!=(const Region &other) const { return !(*this == other); }
+    };
+
     // `heightMap`: columns * rows values, row by row from the bottom [view units]; NaN
-    // where the shape does not cover the pixel.
+    // where the shape does not cover the pixel. The whole viewport is the region.
     DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
                  std::vector<float> heightMap);
 
@@ -47,9 +65,10 @@ public:
         }
     };
 
-    // The same, with the extent its maker has measured already.
+    // Of a viewport of `columns` x `rows` pixels, the heights of `region` alone (its
+    // pixels, row by row from its bottom), with the extent its maker has measured.
     DepthSurface(HLuint shape, int columns, int rows, const ViewToGrid &viewToGrid,
-                 std::vector<float> heightMap, const Extent &extent);
+                 const Region &region, std::vector<float> heightMap, const Extent &extent);
 
     HLuint shape() const { return shapeId; }
 
@@ -71,6 +90,9 @@ public:
     // 2 x 2 where even that fails (a corner). False outside the shape's footprint (the
     // covered pixels, each its whole square).
     bool sampleAt(double x, double y, Sample *sample) const;
+    // The same; where the pixels it would read reach outside the region, false, and
+    // `unseen` set: nothing is known there, neither surface nor its absence.
+    bool sampleAt(double x, double y, Sample *sample, bool *unseen) const;
     bool heightAt(double x, double y, double *z) const; // sampleAt's z
 
     // Inside the shape: within its footprint and below its front surface. Only the
@@ -80,20 +102,22 @@ public:
     // The side of a pixel [view units], the largest where pixels are not square.
     double cellSize() const;
 
-    double coverage() const { return coveredFraction; } // of the viewport's pixels
+    double coverage() const { return coveredFraction; } // of the region's pixels
     double zMin() const { return lowest; }              // [view units], 0 when empty
     double zMax() const { return highest; }             // [view units], 0 when empty
 
-    int columns() const { return width; }
+    int columns() const { return width; } // of the viewport
     int rows() const { return height; }
+    const Region &region() const { return kept; }
     const ViewToGrid &viewToGrid() const { return grid; }
-    const std::vector<float> &heightMap() const { return heights; }
+    const std::vector<float> &heightMap() const { return heights; } // of the region
 
     // The height map, for a new surface to reuse its room; this one is then empty.
     std::vector<float> takeHeights() && { return std::move(heights); }
 
 private:
     void setExtent(const Extent &extent);
+    bool seesAround(double u, double v) const;          // every pixel a sample at u, v reads
     float heightOf(long column, long row) const;        // NaN where uncovered or off the grid
     double filledHeightOf(long column, long row) const; // carried on just past the rim
 
@@ -109,6 +133,7 @@ private:
     int width;
     int height;
     ViewToGrid grid;
+    Region kept;
     std::vector<float> heights;
     double coveredFraction = 0;
     double lowest = 0;

@@ -5,13 +5,20 @@
 
 #include <HL/hl.h>
 
+#include <cstdint>
+
 namespace simhaptics {
 
 // What the device is doing after a servo step.
 struct DeviceState {
-    Vec3 stylus; // [view units]
-    Vec3 proxy;  // [view units] on the touched surface, or the stylus when free
-    Vec3 force;  // [N] the force the device applies to the hand
+    Vec3 stylus;     // [view units]
+    Vec3 proxy;      // [view units] on the touched surface, or the stylus when free
+    Vec3 force;      // [N] the force the device applies to the hand
+    double time = 0; // [ms] since the device opened, of the step
+    // Holds begun since the device opened: steps whose stylus lay outside the captured
+    // region, where the contact and the proxy stayed as they were; and when the last began.
+    std::uint64_t holds = 0;
+    double lastHold = 0; // [ms]
 };
 
 struct HapticEvent {

@@ -126,4 +126,53 @@ Vec3 StylusPath::positionAt(double time, std::size_t *cursor) const {
     return between(points[i - 1], points[i], time);
 }
 
+Vec3 StylusPath::at(double time) const {
+    if (period > 0) time = std::fmod(time, period);
+    if (time <= points.front().time) return points.front().position;
+    const auto after = std::lower_bound(points.begin(), points.end(), time,
+                                        [](const Point &p, double t) { return p.time < t; });
+    if (after == points.end()) return points.back().position;
+    return between(*(after - 1), *after, time);
+}
+
+void StylusPath::include(double from, double to, ViewBox *box, double *travel) const {
+    Vec3 last = at(from);
+    box->include(last);
+    const auto passed = std::upper_bound(points.begin(), points.end(), from,
+                                         [](double t, const Point &p) { return t < p.time; });
+    for (auto p = passed; p != points.end() && p->time <= to; ++p) {
+        box->include(p->position);
+        *travel += distance(last, p->position);
+        last = p->position;
+    }
+    const Vec3 end = at(to);
+    box->include(end);
+    *travel += distance(last, end);
+}
+
+ViewBox StylusPath::reach(double from, double to, double *travel) const {
+    ViewBox box;
+    *travel = 0;
+    if (period > 0 && to - from >= period) {
+        // Round the whole path as many times as the time allows, and once more.
+        const double rounds = std::ceil((to - from) / period) + 1;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            box.include(points[i].position);
+            if (i > 0) *travel += rounds * distance(points[i - 1].position, points[i].position);
+        }
+        *travel += rounds * distance(points.back().position, points.front().position);
+        return box;
+    }
+    if (period <= 0) {
+        include(from, to, &box, travel);
+        return box;
+    }
+    // Within one period, or over its end into the next.
+    const double start = std::fmod(from, period);
+    const double end = start + (to - from);
+    include(start, std::min(end, period), &box, travel);
+    if (end > period) include(0, end - period, &box, travel);
+    return box;
+}
+
 } // namespace simhaptics

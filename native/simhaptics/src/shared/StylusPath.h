@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/Vec3.h"
+#include "shared/ViewBox.h"
 
 #include <cstddef>
 #include <string>
@@ -35,7 +36,16 @@ public:
     // one step of time forward costs the points passed, not the whole path before it.
     Vec3 positionAt(double time, std::size_t *cursor) const;
 
+    // Every position from `from` to `to` [ms since the device opened], as a box of view
+    // x and y (the two ends and the points passed in between), and the length of the way
+    // between them in three dimensions [view units]. Any thread: the path is not changed
+    // once made.
+    ViewBox reach(double from, double to, double *travel) const;
+
 private:
+    void include(double from, double to, ViewBox *box, double *travel) const; // in a period
+    Vec3 at(double time) const; // by a search of all points, not from a cursor
+
     std::vector<Point> points; // never empty once made; times do not decrease
     double period = 0;         // [ms] the path repeats after it; 0 holds the last point
 };

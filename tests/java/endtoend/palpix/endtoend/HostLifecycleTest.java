@@ -108,8 +108,9 @@ class HostLifecycleTest {
     @Test
     void eachCommandIsTakenInTurnAndDisposeEndsTheProcess() throws Exception {
         Path journal = TestSettings.workDir().resolve("lifecycle.journal");
-        try (ChildProcess host = ChildProcess.hostShell(Map.of(
-                "PALPIX_SIM_CLOCK", "frame:1", "PALPIX_SIM_TRACE", journal.toString()))) {
+        // The whole view captured: its coverage tells the shape.
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_CLOCK", "frame:1",
+                "PALPIX_SIM_CAPTURE", "viewport", "PALPIX_SIM_TRACE", journal.toString()))) {
             host.tell("start", "400", "300");
             host.awaitLine("started\ttrue"::equals, "start's outcome");
             // After the first frame's report, so that frame draws the sphere before any change.

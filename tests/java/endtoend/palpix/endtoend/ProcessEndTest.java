@@ -48,8 +48,9 @@ class ProcessEndTest {
     @Test
     void aHiddenWindowSleepsKeepsItsCommandForTheNextFrameAndEndsOnDispose() throws Exception {
         Path journal = TestSettings.workDir().resolve("hidden.journal");
-        try (ChildProcess host = ChildProcess.hostShell(
-                Map.of("PALPIX_SIM_CLOCK", "frame:1", "PALPIX_SIM_TRACE", journal.toString()))) {
+        // The whole view captured: its coverage tells the shape.
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_CLOCK", "frame:1",
+                "PALPIX_SIM_CAPTURE", "viewport", "PALPIX_SIM_TRACE", journal.toString()))) {
             host.tell("start", "300", "300");
             host.awaitLine("started\ttrue"::equals, "start's outcome");
             host.awaitReport(r -> r.command.equals("window.display"), "the first frame");

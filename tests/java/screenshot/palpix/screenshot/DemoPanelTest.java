@@ -51,6 +51,7 @@ class DemoPanelTest {
         Map<String, String> environment = Map.of(
                 "PALPIX_JAVA", TestSettings.javaExecutable(),
                 "PALPIX_SIM_CLOCK", "frame:5",
+                "PALPIX_SIM_CAPTURE", "viewport", // the whole view's coverage tells the shape
                 "PALPIX_SIM_PATH", writePresses(scratch).toString(),
                 "PALPIX_SIM_TRACE", journal.toString());
         try (ChildProcess demo = ChildProcess.run(
@@ -103,7 +104,7 @@ class DemoPanelTest {
 
     private static boolean isSquareSurface(String line) {
         String[] fields = line.split(" ");
-        return fields.length == 5 && fields[0].equals("surface")
+        return fields.length == 9 && fields[0].equals("surface")
                 && Math.abs(Double.parseDouble(fields[2]) - SQUARE_COVERAGE) < COVERAGE_TOLERANCE;
     }
 

@@ -35,8 +35,9 @@ class TilingWindowManagerTest {
         assertEquals("i3", XWindow.windowManager(), "run under scripts/with-display --wm i3");
         Path scratch = Files.createDirectories(TestSettings.workDir().resolve("tiling"));
         Path journal = TestSettings.workDir().resolve("tiling.journal");
+        // The whole view captured: its coverage tells the shape, whole.
         try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_STYLUS", "pointer",
-                "PALPIX_SIM_TRACE", journal.toString()))) {
+                "PALPIX_SIM_CAPTURE", "viewport", "PALPIX_SIM_TRACE", journal.toString()))) {
             host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
             host.awaitLine("started\ttrue"::equals, "start's outcome");
             host.awaitReport(r -> r.is("window.display", ""), "the first frame");

@@ -168,8 +168,9 @@ class WindowManagerTest {
     void aCoveredWindowKeepsDrawingFeelingAndTakingCommands() throws Exception {
         Path scratch = Files.createDirectories(TestSettings.workDir().resolve("wm-covered"));
         Path journal = TestSettings.workDir().resolve("wm-covered.journal");
-        try (ChildProcess host =
-                        ChildProcess.hostShell(Map.of("PALPIX_SIM_TRACE", journal.toString()))) {
+        // The whole view captured: its coverage tells the shape, whole.
+        try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_CAPTURE", "viewport",
+                "PALPIX_SIM_TRACE", journal.toString()))) {
             XWindow window = start(host);
             XWindow.Geometry haptic = window.geometry();
             try (ChildProcess cover = ChildProcess.run(List.of("xlogo", "-geometry",
