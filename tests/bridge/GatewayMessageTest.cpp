@@ -10,7 +10,6 @@
 #include <cstring>
 #include <iterator>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -391,7 +390,7 @@ TEST_F(SessionGateway, TheSessionFieldsTellTheHostsApart) {
 struct SessionCallFailure {
     const char *name;
     void (*provoke)();
-    const char *stderrPattern;
+    const char *stderrStart; // what standard error begins with
 };
 
 void PrintTo(const SessionCallFailure &c, std::ostream *os) { *os << c.name; }
@@ -410,7 +409,7 @@ TEST_P(SessionCallFailures, EndTheSessionWithTheirLinesAndTheProcessGoesOn) {
     ::testing::internal::CaptureStderr();
     c.provoke();
     const std::string lines = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(std::regex_search(lines, std::regex(c.stderrPattern))) << lines;
+    EXPECT_EQ(lines.rfind(c.stderrStart, 0), 0u) << lines;
     EXPECT_FALSE(jniEnv()->ExceptionCheck()) << "the description clears the exception";
     EXPECT_TRUE(javaCallFailed());
 
@@ -430,11 +429,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SessionCallFailure{
             "throwingListener", reportToTheListener,
-            "^Exception occurred!!!\nCould not call hapticListener.send\\(\\)\n"
+            "Exception occurred!!!\nCould not call hapticListener.send()\n"
             "Exception in thread \"main\" java.lang.IllegalStateException: listener refused touch\n"
             "\tat palpix.bridge.test.ThrowingListener.addMessage"},
         SessionCallFailure{"notifyWithoutMonitor", notifyHost,
-                           "^Exception occurred!!!\nCould not call notify\\(\\)\n"
+                           "Exception occurred!!!\nCould not call notify()\n"
                            "Exception in thread \"main\" java.lang.IllegalMonitorStateException"}),
     [](const ::testing::TestParamInfo<SessionCallFailure> &row) { return row.param.name; });
 

@@ -93,7 +93,7 @@ void introduceWindow() {
     XInternAtoms(display, atomNames, kAtomCount, False, atoms);
     nameWindow(display, window);
 
-    if (watch != nullptr) XCloseDisplay(watch);
+    forgetWindow();
     watch = XOpenDisplay(DisplayString(display));
     watched = window;
     stateRead = false;
@@ -102,6 +102,14 @@ void introduceWindow() {
     // watch's next look, which would send a buffered selection for a window gone.
     XSelectInput(watch, watched, PropertyChangeMask);
     XSync(watch, False);
+}
+
+void forgetWindow() {
+    if (watch != nullptr) XCloseDisplay(watch);
+    watch = nullptr;
+    watched = None;
+    setAside = false;
+    stateRead = false;
 }
 
 bool windowSetAside() {

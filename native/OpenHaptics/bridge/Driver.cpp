@@ -172,7 +172,7 @@ bool sessionEnding() {
 
 void displayCallback() {
     pausePoint();
-    if (!windowDisplaySent) catchUpWithWindowSize(); // each session's window, once
+    if (!windowDisplaySent) catchUpWithWindowSize(); // each window's first frame
     drawnSinceIdle = true;
     const bool got = readHostRequests();
     if (sessionEnding()) return; // the session ends: no scene operation, no swap
@@ -276,6 +276,7 @@ void settleEndWithHost() {
 void endSession() {
     settleEndWithHost();
     scene->releaseHaptics();
+    forgetWindow();
     if (sessionWindow != 0) {
         glutDestroyWindow(sessionWindow);
         glutMainLoopEvent(); // GLUT carries a destroy out in its next round of events

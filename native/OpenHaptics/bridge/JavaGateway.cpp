@@ -178,10 +178,10 @@ void bindJava(JNIEnv *env, jobject host) {
                                                      "addMessage", kAddMessageSignature),
                                     "failed to find the addMessage method id");
     b.closeRequestedFieldID = optionalField(hostType, "closeRequested", kBooleanSignature);
-    b.failureCauseFieldID =
-        hostEndsSessions() ? requiredField(hostType, "failureCause", kStringSignature,
-                                           "failed to find the failureCause field id")
-                           : nullptr;
+    b.failureCauseFieldID = hostEndsSessions()
+                                ? requiredField(hostType, "failureCause", kStringSignature,
+                                                "failed to find the failureCause field id")
+                                : nullptr;
     callFailed = false;
 
     hostClass.reset();

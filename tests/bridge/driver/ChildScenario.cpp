@@ -78,7 +78,9 @@ jobject makeScripted(const char *className, const char *script) {
 
 } // namespace
 
-jobject makeHost(const char *script) { return makeScripted("palpix/drivertest/ScriptedHost", script); }
+jobject makeHost(const char *script) {
+    return makeScripted("palpix/drivertest/ScriptedHost", script);
+}
 
 jobject makeSessionHost(const char *script) {
     return makeScripted("palpix/drivertest/ScriptedSessionHost", script);

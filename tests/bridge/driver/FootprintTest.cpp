@@ -97,6 +97,7 @@ struct FootprintHost {
 
 void PrintTo(const FootprintHost &c, std::ostream *os) { *os << c.name; }
 
+constexpr int kDisposedStatus = 255; // exit(-1)
 constexpr int kSessionEndStatus = 7; // the child's own end once the session has ended
 
 class DriverFootprint : public ::testing::TestWithParam<FootprintHost> {};
@@ -115,7 +116,7 @@ TEST_P(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
             startDriver(jniEnv(), c.make(script.c_str()), kWidth, kHeight, CountingScene::make);
             std::exit(kSessionEndStatus); // init returned: the session has ended
         },
-        ExitedWithCode(disposes ? 255 : kSessionEndStatus),
+        ExitedWithCode(disposes ? kDisposedStatus : kSessionEndStatus),
         disposes ? "Haptic device disposed" : "");
 
     const std::vector<std::string> counts = Timeline(out.timeline).starting("frames ");
@@ -131,11 +132,12 @@ TEST_P(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
     EXPECT_EQ(between, 0) << "allocations over " << frames << " frames";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, DriverFootprint,
-    ::testing::Values(FootprintHost{"raw", makeHost, "dispose"},
-                      FootprintHost{"session", makeSessionHost, "close"}),
-    [](const ::testing::TestParamInfo<FootprintHost> &row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Hosts, DriverFootprint,
+                         ::testing::Values(FootprintHost{"raw", makeHost, "dispose"},
+                                           FootprintHost{"session", makeSessionHost, "close"}),
+                         [](const ::testing::TestParamInfo<FootprintHost> &row) {
+                             return row.param.name;
+                         });
 
 } // namespace
 } // namespace palpix::test

@@ -155,10 +155,12 @@ public final class HapticDevice implements AutoCloseable {
      * outcome. Loads the native library first if this process has not yet done so. After a
      * failed start the listener has received "stop" when this returns (unless the listener
      * takes more than 5 s over it), {@link #startFailure} says why, and start may be tried
-     * again; so it may after the session has ended. The wait is not cut by an interrupt (the
-     * thread's interrupt status is kept) but ends after {@value #START_DEADLINE_SECONDS} s without
-     * an answer: then this throws, the device is unusable, and since the device thread is still
-     * in the library no other device can start either.
+     * again; so it may after the session has ended. A start while a session's end has begun
+     * (its listener may have heard "stop" already) waits for that end first, at most {@value
+     * #CLOSE_DEADLINE_SECONDS} s. The waits are not cut by an interrupt (the thread's interrupt
+     * status is kept); the wait for the library's answer ends after {@value
+     * #START_DEADLINE_SECONDS} s without one: then this throws, the device is unusable, and since
+     * the device thread is still in the library no other device can start either.
      *
      * @param width the window's width [pixels]
      * @param height the window's height [pixels]
@@ -178,6 +180,8 @@ public final class HapticDevice implements AutoCloseable {
                     "window size must be positive, not " + width + " x " + height);
         }
         checkAnswered();
+        // A session whose end has begun (its listener may have heard "stop" already) is let go.
+        boolean interruptedBefore = awaitEndingSession();
         try {
             loadLibrary();
         } catch (UnsatisfiedLinkError notLoaded) {
@@ -189,7 +193,8 @@ public final class HapticDevice implements AutoCloseable {
         synchronized (this) {
             settleAnswer();
             if (state != State.NEW && state != State.FAILED && state != State.CLOSED) {
-                throw new IllegalStateException("the device is " + state.description);
+                if (interruptedBefore) Thread.currentThread().interrupt();
+                throw new IllegalStateException("the device is " + seenState().description);
             }
             claimLibrary(this);
             state = State.STARTING;
@@ -217,7 +222,7 @@ public final class HapticDevice implements AutoCloseable {
         Thread watcher = new Thread(() -> awaitAnswer(answered), START_WATCHER_NAME);
         watcher.setDaemon(true);
         watcher.start();
-        boolean interrupted = awaitLatch(answered);
+        boolean interrupted = awaitLatch(answered) | interruptedBefore;
         if (answered.getCount() > 0) {
             // The device thread stays in the library, so no later start can bind to it.
             unanswered = true;
@@ -279,7 +284,7 @@ public final class HapticDevice implements AutoCloseable {
             settleAnswer();
             while (messageReady && acceptsCommands()) wait(WAIT_SLICE);
             if (!acceptsCommands()) {
-                throw new IllegalStateException("the device is " + state.description);
+                throw new IllegalStateException("the device is " + seenState().description);
             }
             this.command = command;
             this.args = args;
@@ -355,14 +360,34 @@ public final class HapticDevice implements AutoCloseable {
         checkAnswered();
         synchronized (this) {
             settleAnswer();
-            // The library sets closeRequested once it has begun to end the session itself.
-            State seen = state == State.RUNNING && closeRequested ? State.CLOSING : state;
-            if (seen != State.RUNNING) {
-                throw new IllegalStateException("the device is " + seen.description);
+            if (seenState() != State.RUNNING) {
+                throw new IllegalStateException("the device is " + seenState().description);
             }
             state = State.DISPOSED;
             dispose = true;
         }
+    }
+
+    /**
+     * The state as the host sees it: the library sets closeRequested once it has begun to end
+     * the session itself. Guarded by this object's monitor.
+     */
+    private State seenState() {
+        return state == State.RUNNING && closeRequested ? State.CLOSING : state;
+    }
+
+    /**
+     * Waits until the session in the library, if its end has begun, has left, at most {@value
+     * #CLOSE_DEADLINE_SECONDS} s; returns whether an interrupt came.
+     */
+    private static boolean awaitEndingSession() {
+        HapticDevice user = libraryUser();
+        // A start in progress may hold its device's monitor for as long as the opening takes.
+        if (user == null || user.state == State.STARTING) return false;
+        synchronized (user) {
+            if (!user.inLibrary || user.seenState() != State.CLOSING) return false;
+        }
+        return user.awaitLeft(TimeUnit.SECONDS.toNanos(CLOSE_DEADLINE_SECONDS));
     }
 
     /** On the device thread: one session, from the binding to the library's return. */
@@ -480,7 +505,8 @@ public final class HapticDevice implements AutoCloseable {
 
     /** Guarded by this object's monitor. */
     private boolean acceptsCommands() {
-        return state == State.NEW || state == State.STARTING || state == State.RUNNING;
+        State seen = seenState();
+        return seen == State.NEW || seen == State.STARTING || seen == State.RUNNING;
     }
 
     private static void checkLength(String what, String text, int maxBytes) {
@@ -499,6 +525,10 @@ public final class HapticDevice implements AutoCloseable {
                     "the device thread of an earlier start is still in the library");
         }
         libraryUser = device;
+    }
+
+    private static synchronized HapticDevice libraryUser() {
+        return libraryUser;
     }
 
     private static synchronized void releaseLibrary(HapticDevice device) {

@@ -22,6 +22,7 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.ValueSource;
+import palpix.haptics.HapticDevice;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.Report;
 import palpix.hosttest.TestSettings;
@@ -48,6 +49,9 @@ class SessionTest {
     /** Children racing at once, each its own JVM. */
     private static final int RACES = 6;
     private static final int MOST_EXIT_DELAY_MS = 40;
+    /** The Java threads that a start and a session make, as the kernel names them (15 bytes). */
+    private static final List<String> SESSION_THREADS = List.of("palpix-session",
+            "palpix-start-wa");
     /** Fixed numbers of the JVM's own threads, so that a count shows the library's alone. */
     private static final List<String> STEADY_JVM = List.of("-XX:+UseSerialGC",
             "-XX:-UseDynamicNumberOfCompilerThreads", "-XX:CICompilerCount=2");
@@ -88,7 +92,7 @@ class SessionTest {
                 assertEquals(cycle, count(host, "report\tstop\tclosed\t0"), host.transcript());
                 // The first session made what the process keeps: the device thread, GLUT's
                 // connection, the GL driver's threads. From then on each cycle ends as it began.
-                Resources now = cycle == 1 ? Resources.of(host.pid())
+                Resources now = cycle == 1 ? Resources.quiet(host.pid())
                         : Resources.settledAt(host.pid(), cycles.get(0));
                 cycles.add(now);
             }
@@ -104,8 +108,11 @@ class SessionTest {
                         "X clients after cycle " + (i + 1) + "\n" + table);
             }
             long growth = cycles.get(CYCLES - 1).rssKb - cycles.get(RSS_SETTLED_CYCLE - 1).rssKb;
-            assertTrue(growth < MOST_RSS_GROWTH_KB, "RSS grew " + growth + " kB from cycle "
-                    + RSS_SETTLED_CYCLE + " to " + CYCLES + "\n" + table);
+            // AddressSanitizer's quarantine keeps what is freed, on purpose: RSS tells nothing.
+            if (!underAddressSanitizer()) {
+                assertTrue(growth < MOST_RSS_GROWTH_KB, "RSS grew " + growth + " kB from cycle "
+                        + RSS_SETTLED_CYCLE + " to " + CYCLES + "\n" + table);
+            }
 
             host.endInput(); // main returns: nothing keeps the JVM alive any more
             host.assertEndedWith(0);
@@ -135,8 +142,10 @@ class SessionTest {
             host.endInput();
             host.assertEndedWith(0);
 
-            assertTrue(host.stdout().contains("refused\tsend\tIllegalStateException\tthe device"
-                    + " is closed"), host.transcript());
+            // Refused as soon as the listener heard the stop: the session is ending or has ended.
+            assertTrue(lines(host, "refused\tsend").get(0).matches(
+                    "refused\tsend\tIllegalStateException\tthe device is clos(ing|ed)"),
+                    host.transcript());
             assertEquals(List.of(new Report("stop", "window-closed", 0),
                     new Report("stop", "closed", 0)), stops(host), host.transcript());
             assertEquals(SHUTDOWN_HOOK_LINE, last(host.stdout()), host.transcript());
@@ -239,6 +248,28 @@ class SessionTest {
     }
 
     @Test
+    void aCloseThatOutwaitsItsDeadlineSaysSoAndTheSessionStillEnds() throws Exception {
+        try (ChildProcess host = ChildProcess.hostShell(Map.of())) {
+            host.tell("holdStop"); // the listener keeps the device thread in the stop
+            startAndAwaitWindow(host);
+            host.tell("close");
+            String refused = host.awaitLine(line -> line.startsWith("refused\tclose"), "the close");
+            assertEquals("refused\tclose\tIllegalStateException\tthe session did not end within "
+                    + HapticDevice.CLOSE_DEADLINE_SECONDS + " s of the close", refused);
+            host.tell("releaseStop");
+            host.tell("close"); // waits for the end, which the stop's return brings
+            host.awaitLine("closed"::equals, "the second close");
+            startAndAwaitWindow(host);
+            host.tell("close");
+            awaitNth(host, "closed", 2, "the close of the next session");
+            host.endInput();
+            host.assertEndedWith(0);
+            assertEquals(List.of(new Report("stop", "closed", 0), new Report("stop", "closed", 0)),
+                    stops(host), host.transcript());
+        }
+    }
+
+    @Test
     void disposeRacingCloseOneWinsCleanly() throws Exception {
         Map<String, Integer> outcomes = new TreeMap<>();
         List<ChildProcess> hosts = new ArrayList<>();
@@ -305,6 +336,11 @@ class SessionTest {
         } finally {
             hosts.forEach(ChildProcess::close);
         }
+    }
+
+    /** The children run with AddressSanitizer's runtime preloaded, as scripts/sanitize does. */
+    private static boolean underAddressSanitizer() {
+        return String.valueOf(System.getenv("LD_PRELOAD")).contains("libasan");
     }
 
     private static int exitStatus(int run) {
@@ -416,14 +452,22 @@ class SessionTest {
                     }
                     names.sort(null);
                     return names;
-                } catch (java.nio.file.NoSuchFileException threadEnded) {
-                    // A thread ended while listed: list them again.
+                } catch (IOException threadEnded) {
+                    // A thread ended while listed (ENOENT or ESRCH): list them again.
                 }
             }
         }
 
-        static Resources of(long pid) throws IOException, InterruptedException {
-            return new Resources(pid);
+        /** Once the threads of a start and a session have ended, or at a limit. */
+        static Resources quiet(long pid) throws IOException, InterruptedException {
+            long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(SETTLE_MS);
+            while (true) {
+                Resources now = new Resources(pid);
+                boolean quiet = now.threadNames.stream().noneMatch(
+                        name -> SESSION_THREADS.stream().anyMatch(name::startsWith));
+                if (quiet || System.nanoTime() > deadline) return now;
+                Thread.sleep(POLL_MS);
+            }
         }
 
         /** Once threads, fds and X clients are back where {@code base} had them, or at a limit. */
