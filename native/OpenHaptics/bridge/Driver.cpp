@@ -14,6 +14,7 @@
 #include "bridge/Driver.h"
 
 #include "bridge/DesktopWindow.h"
+#include "bridge/ExitHold.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
 #include "bridge/ProcessEnd.h"
@@ -79,9 +80,11 @@ void printLine(std::FILE *stream, const char *text) {
 
 // GLUT and GL install exit handlers of their own as they start (they tear the window and
 // the context down); the device thread's hold is installed again after each step that may,
-// so that it runs before them. Each step does so the first time in the process only.
+// so that it runs before them. Each step does so the first time in the process only, and
+// is a pause point every time.
 void holdAfterFirst(bool &done) {
-    if (!done) holdDeviceThreadBeforeLaterExitHandlers();
+    if (done) pausePoint();
+    else holdDeviceThreadBeforeLaterExitHandlers();
     done = true;
 }
 
@@ -172,6 +175,7 @@ bool sessionEnding() {
 
 void displayCallback() {
     pausePoint();
+    keepWindowSystemHandlers();
     if (!windowDisplaySent) catchUpWithWindowSize(); // each window's first frame
     drawnSinceIdle = true;
     const bool got = readHostRequests();
@@ -233,6 +237,7 @@ void openWindow(jint width, jint height) {
                   hostEndsSessions() ? GLUT_ACTION_CONTINUE_EXECUTION : GLUT_ACTION_EXIT);
     glutInitDisplayMode(kDisplayMode);
     sessionWindow = createRenderableWindow(kWindowTitle, width, height);
+    watchWindowConnection();
     holdAfterFirst(firstWindowOpened);
     introduceWindow();
     glutDisplayFunc(displayCallback);
@@ -291,6 +296,7 @@ void endSession() {
 
 void startDriver(JNIEnv *env, jobject host, jint width, jint height, SceneFactory makeScene) {
     enterDeviceThread(releaseScene);
+    offerExitHold(env);
     bindJava(env, host);
     replaceScene(makeScene());
     beginSession();

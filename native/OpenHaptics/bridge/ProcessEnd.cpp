@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h> // on_exit
 #include <thread>
 #include <unistd.h>
 
@@ -18,12 +19,21 @@ enum class DeviceState {
     Held,    // the device thread has stopped for good
 };
 
-// Written by the device thread, read by an exiting thread. Trivially destructible, as is
+// Who began the process's end: set once, by the first.
+enum class Ender {
+    Nobody,
+    DeviceThread, // a dispose, a failure, the window system lost under it
+    Elsewhere,    // any other thread: an exit, the host's shutdown hook
+};
+
+// Written by the device thread, read by an ending thread. Trivially destructible, as is
 // everything here: no exit handler may destroy it under the device thread.
 std::atomic<DeviceState> deviceState{DeviceState::Outside};
-std::atomic<bool> endingElsewhere{false}; // set by the thread that runs the exit handlers
-void (*releaseState)() = nullptr;         // written by the device thread before the install
-bool handlerInstalled = false;            // device thread
+std::atomic<Ender> ender{Ender::Nobody};
+std::atomic<bool (*)()> connectionLost{nullptr}; // written by the device thread
+std::atomic<Clock::rep> ownEndDeadline{0};       // steady clock ticks; 0: nobody waits yet
+void (*releaseState)() = nullptr;                // written by the device thread before the install
+bool handlerInstalled = false;                   // device thread
 
 thread_local bool isDeviceThread = false;
 thread_local int javaCallDepth = 0;
@@ -31,6 +41,12 @@ thread_local int javaCallDepth = 0;
 // How long an exiting thread waits for the device thread to reach a pause point: far
 // beyond one frame. A device thread stuck elsewhere is not waited for longer.
 constexpr auto kHoldLimit = std::chrono::seconds(1);
+// The host's shutdown hook waits longer: a step of the start (the GL driver's set-up)
+// takes a good part of a second on a loaded machine.
+constexpr auto kShutdownHoldLimit = std::chrono::seconds(3);
+// How long a thread that came second waits for the device thread's own end, which sends
+// "stop" to the host's listener first. A listener that keeps it longer loses the end.
+constexpr auto kOwnEndLimit = std::chrono::seconds(3);
 constexpr auto kHoldPoll = std::chrono::milliseconds(1);
 
 [[noreturn]] void holdForever() {
@@ -38,10 +54,21 @@ constexpr auto kHoldPoll = std::chrono::milliseconds(1);
     for (;;) ::pause();
 }
 
-void awaitDeviceThreadHeld() {
-    const Clock::time_point giveUp = Clock::now() + kHoldLimit;
+// True when the end is `who`'s: the first to ask has it.
+bool claimEnd(Ender who) {
+    Ender first = Ender::Nobody;
+    return ender.compare_exchange_strong(first, who) || first == who;
+}
+
+void awaitDeviceThreadHeld(Clock::duration limit) {
+    const Clock::time_point giveUp = Clock::now() + limit;
     while (deviceState.load() == DeviceState::Running && Clock::now() < giveUp)
         std::this_thread::sleep_for(kHoldPoll);
+}
+
+[[noreturn]] void endNow(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void releaseOwnState() {
@@ -50,23 +77,47 @@ void releaseOwnState() {
     if (release != nullptr) release();
 }
 
-void atProcessEnd() {
+bool windowSystemLost() {
+    bool (*const lost)() = connectionLost.load();
+    return lost != nullptr && lost();
+}
+
+// Waits for the device thread's own end, which came first, until kOwnEndLimit after the
+// first thread began to wait: a shutdown hook and then the VM's exit wait once together.
+void awaitOwnEnd() {
+    const Clock::rep proposed = (Clock::now() + kOwnEndLimit).time_since_epoch().count();
+    Clock::rep deadline = 0;
+    if (ownEndDeadline.compare_exchange_strong(deadline, proposed)) deadline = proposed;
+    std::this_thread::sleep_until(Clock::time_point(Clock::duration(deadline)));
+}
+
+// The device thread's own end came first: it stands, and its exit handlers (if it runs
+// them) must not run twice at once. The calling thread never returns into them.
+[[noreturn]] void yieldToOwnEnd(int status) {
+    awaitOwnEnd();
+    endNow(status);
+}
+
+void atProcessEnd(int status, void *) {
     if (isDeviceThread) {
+        beginOwnEnd();
+        releaseOwnState();
+        if (windowSystemLost()) endNow(status);
+        return;
+    }
+    if (!claimEnd(Ender::Elsewhere)) yieldToOwnEnd(status);
+    if (deviceState.load() != DeviceState::Outside) {
+        awaitDeviceThreadHeld(kHoldLimit);
+    } else if (!windowSystemLost()) {
         releaseOwnState();
         return;
     }
-    // Seen by a device thread that enters the library from now on, before it uses anything.
-    endingElsewhere.store(true);
-    if (deviceState.load() == DeviceState::Outside) {
-        releaseOwnState();
-        return;
-    }
-    awaitDeviceThreadHeld();
+    if (windowSystemLost()) endNow(status);
 }
 
 void installHandler() {
     // Without the handler the process ends as before; nothing else can be done here.
-    (void)std::atexit(atProcessEnd);
+    (void)on_exit(atProcessEnd, nullptr);
 }
 
 } // namespace
@@ -85,18 +136,41 @@ void leaveDeviceThread() {
     isDeviceThread = false;
 }
 
-void holdDeviceThreadBeforeLaterExitHandlers() { installHandler(); }
+void holdDeviceThreadBeforeLaterExitHandlers() {
+    installHandler();
+    pausePoint();
+}
+
+void beginOwnEnd() {
+    if (!claimEnd(Ender::DeviceThread)) holdForever();
+}
 
 void endWithoutExitHandlers(int status) {
     releaseOwnState();
-    std::fflush(nullptr);
-    std::_Exit(status);
+    endNow(status);
 }
+
+void holdDeviceThreadForExit() {
+    if (claimEnd(Ender::Elsewhere)) {
+        awaitDeviceThreadHeld(kShutdownHoldLimit);
+        return;
+    }
+    // The device thread is ending the process itself: let it, before the exit handlers.
+    awaitOwnEnd();
+}
+
+void endElsewhereWithoutExitHandlers(int status) {
+    if (!claimEnd(Ender::Elsewhere)) yieldToOwnEnd(status);
+    awaitDeviceThreadHeld(kHoldLimit);
+    endNow(status);
+}
+
+void skipExitHandlersWhen(bool (*lost)()) { connectionLost.store(lost); }
 
 bool onDeviceThread() { return isDeviceThread; }
 
 void pausePoint() {
-    if (isDeviceThread && endingElsewhere.load()) holdForever();
+    if (isDeviceThread && ender.load() == Ender::Elsewhere) holdForever();
 }
 
 JavaCallScope::JavaCallScope() {

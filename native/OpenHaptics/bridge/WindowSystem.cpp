@@ -7,26 +7,34 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 
 namespace {
 
 constexpr int kFailureStatus = -1;
+constexpr int kXlibLostStatus = 1; // how Xlib's own handling ends a lost connection
+// A connection whose server hung up or failed, as poll sees it without reading.
+constexpr short kHungUp = POLLRDHUP | POLLHUP | POLLERR | POLLNVAL;
 constexpr int kLineSize = 256;  // [bytes]
 constexpr int kCauseSize = 160; // [bytes]
 
-// Device thread only; installed once, before the window opens.
-XErrorHandler previousErrorHandler = nullptr;
-XIOErrorHandler previousIOErrorHandler = nullptr;
-bool handlersInstalled = false; // once per process, so that the previous ones stay the host's
+// The handlers that ours pass other threads' errors on to; written by the device thread,
+// read by any thread that meets an X error.
+std::atomic<XErrorHandler> previousErrorHandler{nullptr};
+std::atomic<XIOErrorHandler> previousIOErrorHandler{nullptr};
 bool failing = false; // a failure end has begun; a failure within it (in "stop") ends at once
 Display *checkConnection = nullptr; // opened by displayOpens
+// GLUT's connection, the window's; written by the device thread, read by an ending thread.
+std::atomic<Display *> windowConnection{nullptr};
 
 [[noreturn]] void fail(const char *line) {
-    // Another thread's exit tears the window down under the device thread: its end stands.
-    pausePoint();
+    // When another thread's end came first (its exit tears the window down under this
+    // thread, or it lost its own connection to the same server), that end stands.
+    beginOwnEnd();
     if (failing) std::_Exit(kFailureStatus);
     failing = true;
     std::fputs(line, stderr);
@@ -36,8 +44,20 @@ Display *checkConnection = nullptr; // opened by displayOpens
     endWithoutExitHandlers(kFailureStatus);
 }
 
+// Passes another thread's error on to the handler before ours. A toolkit that passes
+// what it does not know back to the handler it replaced (ours) gets it ignored instead
+// of an endless round.
+template <typename Handler, typename... Args> int passOn(Handler handler, Args... args) {
+    thread_local bool passing = false;
+    if (passing || handler == nullptr) return 0;
+    passing = true;
+    const int result = handler(args...);
+    passing = false;
+    return result;
+}
+
 int onXError(Display *display, XErrorEvent *error) {
-    if (!onDeviceThread()) return previousErrorHandler(display, error);
+    if (!onDeviceThread()) return passOn(previousErrorHandler.load(), display, error);
     char cause[kCauseSize];
     XGetErrorText(display, error->error_code, cause, sizeof cause);
     char line[kLineSize];
@@ -46,13 +66,39 @@ int onXError(Display *display, XErrorEvent *error) {
     fail(line);
 }
 
-// Must not return: Xlib ends the process itself when it does.
-int onXIOError(Display *display) {
-    if (!onDeviceThread()) return previousIOErrorHandler(display);
+[[noreturn]] void failOnLostConnection(Display *display) {
     char line[kLineSize];
     std::snprintf(line, sizeof line, "Lost the connection to the X display \"%s\"",
                   DisplayString(display));
     fail(line);
+}
+
+// Any thread: asks the kernel whether the server hung up, without touching Xlib.
+bool windowConnectionLost() {
+    Display *const display = windowConnection.load();
+    if (display == nullptr) return false;
+    pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
+    return ::poll(&connection, 1, 0) == 1 && (connection.revents & kHungUp) != 0;
+}
+
+// Must not return on the device thread: Xlib ends the process itself when it does. On
+// another thread (a host's window toolkit) the handler before ours has its say; when the
+// window's connection is gone as well, the server is, and the process ends as Xlib's own
+// handling would end it, but without the exit handlers.
+int onXIOError(Display *display) {
+    if (onDeviceThread()) failOnLostConnection(display);
+    const int result = passOn(previousIOErrorHandler.load(), display);
+    if (windowConnectionLost()) endElsewhereWithoutExitHandlers(kXlibLostStatus);
+    return result;
+}
+
+// The window connection's own end of a lost connection, which Xlib calls once the
+// process-wide handler has returned: a host's window toolkit (AWT) may have put its own
+// in place of ours, and it returns. Without this the device thread would run the exit
+// handlers from inside GL, while the toolkit's thread runs them for its own connection.
+[[noreturn]] void onWindowConnectionLost(Display *display, void *) {
+    if (!onDeviceThread()) endElsewhereWithoutExitHandlers(kXlibLostStatus);
+    failOnLostConnection(display);
 }
 
 // freeglut goes on after its error function returns, into what failed: never return.
@@ -83,11 +129,23 @@ void closeDisplayCheck() {
 }
 
 void endOnWindowSystemFailure() {
-    if (handlersInstalled) return;
-    handlersInstalled = true;
-    previousErrorHandler = XSetErrorHandler(onXError);
-    previousIOErrorHandler = XSetIOErrorHandler(onXIOError);
+    keepWindowSystemHandlers();
     glutInitErrorFunc(onGlutError);
+}
+
+void keepWindowSystemHandlers() {
+    const XErrorHandler error = XSetErrorHandler(onXError);
+    if (error != onXError) previousErrorHandler.store(error);
+    const XIOErrorHandler lost = XSetIOErrorHandler(onXIOError);
+    if (lost != onXIOError) previousIOErrorHandler.store(lost);
+}
+
+void watchWindowConnection() {
+    Display *const display = glXGetCurrentDisplay();
+    if (display == nullptr) return;
+    XSetIOErrorExitHandler(display, onWindowConnectionLost, nullptr);
+    windowConnection.store(display);
+    skipExitHandlersWhen(windowConnectionLost);
 }
 
 void checkWindowExists() {

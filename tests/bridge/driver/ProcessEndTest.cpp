@@ -1,7 +1,7 @@
 // How the process ends when something other than the host's dispose ends it: exit from
 // a native thread at any moment, with the window shown or hidden, and a window system
 // that fails under the running driver (another X client destroys the window, or cuts the
-// driver's connection). Each run is a death-test child on a real VM and window.
+// driver's connection, also after a window toolkit put its handler in place of ours). Each run is a death-test child on a real VM and window.
 #include "ChildScenario.h"
 #include "ScenarioFiles.h"
 #include "Timeline.h"
@@ -86,6 +86,17 @@ void destroyWindow(Display *display, Window window) { XDestroyWindow(display, wi
 // The server closes the connection of the client that made the window.
 void killItsClient(Display *display, Window window) { XKillClient(display, window); }
 
+// A host's window toolkit (AWT) notes a lost connection and returns, leaving the end to
+// Xlib's own, exit(1) on whichever thread met the loss.
+int toolkitsIOErrorHandler(Display *) { return 0; }
+
+// A toolkit that starts after the device puts its handler in place of the library's,
+// process-wide; then the server cuts the window's connection.
+void killItsClientUnderAToolkitsHandler(Display *display, Window window) {
+    XSetIOErrorHandler(toolkitsIOErrorHandler);
+    XKillClient(display, window);
+}
+
 // Once the child's window has been drawn, another client acts on it.
 void actOnWindowLater(void (*act)(Display *, Window)) {
     std::thread([act] {
@@ -136,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "^X error on display \"[^\"]*\": [A-Za-z]*Bad[A-Za-z]+"
                             "( \\([^)]*\\))? \\(request [0-9]+\\.[0-9]+\\)\n$"},
         WindowSystemFailure{"lostConnection", killItsClient,
+                            "^Lost the connection to the X display \"[^\"]*\"\n$"},
+        WindowSystemFailure{"lostConnectionUnderAToolkitsHandler",
+                            killItsClientUnderAToolkitsHandler,
                             "^Lost the connection to the X display \"[^\"]*\"\n$"}),
     [](const ::testing::TestParamInfo<WindowSystemFailure> &row) { return row.param.name; });
 

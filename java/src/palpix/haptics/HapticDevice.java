@@ -565,6 +565,7 @@ public final class HapticDevice implements AutoCloseable {
     private static synchronized void loadLibrary() {
         if (libraryLoaded) return;
         System.loadLibrary(LIBRARY_NAME);
+        ExitHold.install();
         libraryLoaded = true;
     }
 

@@ -31,6 +31,8 @@ class ProcessEndTest {
     private static final String WINDOW_NAME = "^Haptic Device Window$";
     /** Where X servers of this machine listen, one socket a display. */
     private static final String X_SOCKETS = "/tmp/.X11-unix";
+    private static final int FIRST_UNUSED_DISPLAY = 4711;
+    private static final int DISPLAYS_PER_JDK = 100;
     private static final Report STOP = new Report("stop", "", 0);
     /** A hidden window's process may use at most this share of one core. */
     private static final double MOST_CPU_WHILE_HIDDEN = 0.25;
@@ -192,9 +194,13 @@ class ProcessEndTest {
         return Integer.toString(random.nextInt(most + 1));
     }
 
-    /** A display number with no server behind it: no socket in X_SOCKETS. */
+    /**
+     * A display number with no server behind it: no socket in X_SOCKETS. Each JDK's run of these
+     * tests looks from a number of its own, since they run at once: one's silent server must not
+     * be the other's "no server".
+     */
     private static int unusedDisplayNumber() {
-        int number = 4711;
+        int number = FIRST_UNUSED_DISPLAY + DISPLAYS_PER_JDK * Runtime.version().feature();
         while (Files.exists(Path.of(X_SOCKETS, "X" + number))) number++;
         return number;
     }

@@ -176,14 +176,31 @@ public final class ChildProcess implements AutoCloseable {
      * method of the JDK's own (JDK 17's font code makes one as Swing first draws text).
      */
     public void assertNoJniCheckReport() {
+        assertNoJniCheckReport(false);
+    }
+
+    /**
+     * The same for a child that was ended from outside (its X server killed) while the JDK's own
+     * code made reports: a report at the very end whose stack the end cut off shows no owner, and
+     * is not counted.
+     */
+    public void assertNoJniCheckReportButOneCutOff() {
+        assertNoJniCheckReport(true);
+    }
+
+    private void assertNoJniCheckReport(boolean lastMayBeCutOff) {
         List<String> lines = stdout();
         for (int i = 0; i < lines.size(); i++) {
             for (String report : JNI_CHECK_REPORTS) {
-                if (lines.get(i).contains(report) && !inJdkNativeMethod(lines, i + 1)) {
-                    fail("-Xcheck:jni: " + lines.get(i) + transcript());
-                }
+                if (!lines.get(i).contains(report) || inJdkNativeMethod(lines, i + 1)) continue;
+                if (lastMayBeCutOff && !hasStackFrame(lines, i + 1)) continue;
+                fail("-Xcheck:jni: " + lines.get(i) + transcript());
             }
         }
+    }
+
+    private static boolean hasStackFrame(List<String> lines, int first) {
+        return lines.subList(first, lines.size()).stream().anyMatch(l -> l.startsWith(STACK_FRAME));
     }
 
     /**

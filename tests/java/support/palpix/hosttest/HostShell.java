@@ -3,8 +3,11 @@ package palpix.hosttest;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
+import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.CountDownLatch;
+import javax.swing.JFrame;
+import javax.swing.SwingUtilities;
 import palpix.haptics.HapticDevice;
 import palpix.haptics.HapticListener;
 
@@ -28,6 +31,8 @@ import palpix.haptics.HapticListener;
  *   holdStop               -> from now on the listener keeps the device thread in "stop"...
  *   releaseStop            -> ... until this
  *   exitAfter MS STATUS    -> after MS ms, a thread of its own calls System.exit(STATUS)
+ *   startThenExitAfter W H MS STATUS -> start W H, and from its return on exitAfter MS STATUS
+ *   frame                  -> frame open, once a Swing window of the host's own is shown
  *   any refused call       -> refused VERB EXCEPTION MESSAGE
  * </pre>
  *
@@ -36,6 +41,8 @@ import palpix.haptics.HapticListener;
  */
 public final class HostShell {
     static final String FIELD_SEPARATOR = "\t";
+    private static final String FRAME_TITLE = "host shell";
+    private static final int FRAME_SIZE = 200; // [px]
 
     private HostShell() {}
 
@@ -175,6 +182,14 @@ public final class HostShell {
             case "exitAfter":
                 exitAfter(Long.parseLong(fields[1]), Integer.parseInt(fields[2]));
                 break;
+            case "startThenExitAfter":
+                start(device, fields);
+                exitAfter(Long.parseLong(fields[3]), Integer.parseInt(fields[4]));
+                break;
+            case "frame":
+                openFrame();
+                say("frame", "open");
+                break;
             default:
                 throw new IllegalArgumentException("no such verb");
         }
@@ -227,6 +242,19 @@ public final class HostShell {
     private static void send(HapticDevice device, String[] fields) throws InterruptedException {
         device.send(fields[1], fields[2], Integer.parseInt(fields[3]));
         say("sent", fields[3]);
+    }
+
+    /** A window of the host's own beside the device's, as a Swing application has. */
+    private static void openFrame() throws InterruptedException {
+        try {
+            SwingUtilities.invokeAndWait(() -> {
+                JFrame frame = new JFrame(FRAME_TITLE);
+                frame.setSize(FRAME_SIZE, FRAME_SIZE);
+                frame.setVisible(true);
+            });
+        } catch (InvocationTargetException failed) {
+            throw new IllegalStateException(failed.getCause());
+        }
     }
 
     private static void start(HapticDevice device, String[] fields) {
