@@ -362,4 +362,85 @@ INSTANTIATE_TEST_SUITE_P(
                     "^Could not make a Java string for the message\nException in thread"}),
     [](const ::testing::TestParamInfo<CallFailure> &row) { return row.param.name; });
 
+// A host that ends sessions: a failed call into Java ends the session instead, after the
+// same lines; the listener hears nothing more of it but its "stop".
+class SessionGateway : public ::testing::Test {
+protected:
+    LocalFrame frame;
+    jobject listener = newObject(testClass("ThrowingListener"));
+    jobject host = newObject(testClass("SessionHost"), kListenerSignature, listener);
+
+    void SetUp() override { bindJava(jniEnv(), host); }
+};
+
+TEST_F(SessionGateway, TheSessionFieldsTellTheHostsApart) {
+    EXPECT_TRUE(hostEndsSessions());
+    EXPECT_NE(javaBindings.failureCauseFieldID, nullptr);
+    writeHostText(javaBindings.failureCauseFieldID, "no-device");
+    EXPECT_EQ(fromJava(static_cast<jstring>(objectField(host, "failureCause", kStringSignature))),
+              u"no-device");
+
+    // A host of the raw contract lacks them: its binding leaves no exception behind.
+    bindJava(jniEnv(), newObject(testClass("GatewayHost"), kListenerSignature, listener));
+    EXPECT_FALSE(jniEnv()->ExceptionCheck());
+    EXPECT_FALSE(hostEndsSessions());
+    EXPECT_EQ(javaBindings.failureCauseFieldID, nullptr);
+}
+
+struct SessionCallFailure {
+    const char *name;
+    void (*provoke)();
+    const char *stderrStart; // what standard error begins with
+};
+
+void PrintTo(const SessionCallFailure &c, std::ostream *os) { *os << c.name; }
+
+void reportToTheListener() {
+    Message report;
+    fillMessage(report, -7, "touch", "yes");
+    sendMessage(&report);
+}
+
+class SessionCallFailures : public SessionGateway,
+                            public ::testing::WithParamInterface<SessionCallFailure> {};
+
+TEST_P(SessionCallFailures, EndTheSessionWithTheirLinesAndTheProcessGoesOn) {
+    const SessionCallFailure &c = GetParam();
+    ::testing::internal::CaptureStderr();
+    c.provoke();
+    const std::string lines = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines.rfind(c.stderrStart, 0), 0u) << lines;
+    EXPECT_FALSE(jniEnv()->ExceptionCheck()) << "the description clears the exception";
+    EXPECT_TRUE(javaCallFailed());
+
+    const int heard = intField(listener, "count");
+    ::testing::internal::CaptureStderr();
+    reportToTheListener();
+    sendStop(kStopListenerFailed);
+    ::testing::internal::GetCapturedStderr(); // the stop fails on this listener too
+    EXPECT_EQ(intField(listener, "count"), heard + 1) << "the stop alone reaches the listener";
+
+    bindJava(jniEnv(), host);
+    EXPECT_FALSE(javaCallFailed()) << "a new binding, a new session";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SessionCallFailures,
+    ::testing::Values(
+        SessionCallFailure{
+            "throwingListener", reportToTheListener,
+            "Exception occurred!!!\nCould not call hapticListener.send()\n"
+            "Exception in thread \"main\" java.lang.IllegalStateException: listener refused touch\n"
+            "\tat palpix.bridge.test.ThrowingListener.addMessage"},
+        SessionCallFailure{"notifyWithoutMonitor", notifyHost,
+                           "Exception occurred!!!\nCould not call notify()\n"
+                           "Exception in thread \"main\" java.lang.IllegalMonitorStateException"}),
+    [](const ::testing::TestParamInfo<SessionCallFailure> &row) { return row.param.name; });
+
+// The monitor's state is not known after such a failure: nothing could go on soundly.
+TEST_F(SessionGateway, AMonitorFailureStillEndsTheProcess) {
+    EXPECT_EXIT(exitHostMonitor(), ExitedWithCode(kFailureStatus),
+                "^Could not release memory for monitor exit \n$");
+}
+
 } // namespace

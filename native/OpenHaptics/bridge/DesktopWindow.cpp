@@ -44,8 +44,9 @@ void nameWindow(Display *display, Window window) {
         XFree(machine.value);
     }
     // At once: GLUT has just asked for the window to be mapped, and some window managers read
-    // the class only as they take a window on.
-    XFlush(display);
+    // the class only as they take a window on. And made by the server before the watching
+    // connection names the window.
+    XSync(display, False);
 }
 
 // Whether one of the first `most` 32-bit items of the property passes `test`.
@@ -92,11 +93,23 @@ void introduceWindow() {
     XInternAtoms(display, atomNames, kAtomCount, False, atoms);
     nameWindow(display, window);
 
-    if (watch != nullptr) XCloseDisplay(watch);
+    forgetWindow();
     watch = XOpenDisplay(DisplayString(display));
     watched = window;
     stateRead = false;
-    if (watch != nullptr) XSelectInput(watch, watched, PropertyChangeMask);
+    if (watch == nullptr) return;
+    // Sent while the window surely exists: a session closed at once destroys it before the
+    // watch's next look, which would send a buffered selection for a window gone.
+    XSelectInput(watch, watched, PropertyChangeMask);
+    XSync(watch, False);
+}
+
+void forgetWindow() {
+    if (watch != nullptr) XCloseDisplay(watch);
+    watch = nullptr;
+    watched = None;
+    setAside = false;
+    stateRead = false;
 }
 
 bool windowSetAside() {

@@ -10,6 +10,9 @@
 // name it, tools find it by process) and starts watching it.
 void introduceWindow();
 
+// Device thread, as a session's window goes: the watch of it ends.
+void forgetWindow();
+
 // Whether the window manager marks the window hidden (_NET_WM_STATE_HIDDEN) or iconic
 // (WM_STATE Iconic): the user has set it aside, mapped or not. Asks the X server only after
 // the manager changed one of the two.

@@ -31,11 +31,15 @@ constexpr char kMonitorEnterLine[] = "Could not allocate memory for monitor ente
 constexpr char kMonitorExitLine[] = "Could not release memory for monitor exit ";
 constexpr char kNewStringLine[] = "Could not make a Java string for the message";
 constexpr char kCopyTextLine[] = "Could not copy the host's text";
+constexpr char kWriteTextLine[] = "Could not write a text field of the host";
 
 // A host text is read at most this many UTF-16 units at a time: each unit gives at
 // least one byte, so as many units as the field has bytes always fill it.
 constexpr jsize kMaxUnitsRead = std::max(kCommandSize, kArgsSize);
 constexpr int kMaxBytesPerUnit = 3; // [bytes] modified UTF-8 of one UTF-16 unit
+
+// A call into Java failed since binding; only a host that ends sessions gets here and on.
+bool callFailed = false;
 
 void printLine(const char *text) {
     std::fputs(text, stderr);
@@ -48,16 +52,33 @@ void printLine(const char *text) {
     std::exit(kFailureStatus);
 }
 
-// The lines of a failed call into Java, then the VM's description of the exception.
-[[noreturn]] void failOnException(const char *line) {
-    printLine(kExceptionLine);
-    printLine(line);
+// The end of a failed call into Java: the process's for a host of the raw contract, the
+// session's for one that ends sessions. The description clears the exception.
+void failedCall() {
     javaBindings.env->ExceptionDescribe();
-    std::exit(kFailureStatus);
+    if (!hostEndsSessions()) std::exit(kFailureStatus);
+    callFailed = true;
 }
 
-void failIfException(const char *line) {
-    if (javaBindings.env->ExceptionCheck()) failOnException(line);
+// The lines of a failed call into Java, then the VM's description of the exception.
+void failOnException(const char *line) {
+    printLine(kExceptionLine);
+    printLine(line);
+    failedCall();
+}
+
+// True when the call failed and the session is to end.
+bool failedOnException(const char *line) {
+    if (!javaBindings.env->ExceptionCheck()) return false;
+    failOnException(line);
+    return true;
+}
+
+// A field that a host of the raw contract lacks: its lookup's NoSuchFieldError is cleared.
+jfieldID optionalField(jclass hostClass, const char *name, const char *signature) {
+    const jfieldID field = javaBindings.env->GetFieldID(hostClass, name, signature);
+    if (field == nullptr) javaBindings.env->ExceptionClear();
+    return field;
 }
 
 template <typename T> T required(T result, const char *line) {
@@ -83,23 +104,38 @@ void copyHostText(jstring text, char *field, int size) {
     // JNI promises no NUL after the region's bytes, so the copy counts them from the
     // region's UTF-16 units and ends the text there itself.
     jchar region[kMaxUnitsRead];
+    field[0] = '\0'; // what a failed copy leaves
     env->GetStringRegion(text, 0, units, region);
-    failIfException(kCopyTextLine);
+    if (failedOnException(kCopyTextLine)) return;
     const std::size_t bytes = modifiedUtf8Size(region, static_cast<std::size_t>(units));
     char utf[kMaxBytesPerUnit * kMaxUnitsRead + 1]; // and room for a NUL the VM may add
     env->GetStringUTFRegion(text, 0, units, utf);
-    failIfException(kCopyTextLine);
+    if (failedOnException(kCopyTextLine)) return;
     copyModifiedUtf8(field, static_cast<std::size_t>(size), utf, bytes);
 }
 
+// Null, after the failure's lines, when the VM could not make the string.
 jstring newJavaString(const char *text) {
     jstring string = javaBindings.env->NewStringUTF(text);
     if (string == nullptr) {
         printLine(kNewStringLine);
-        javaBindings.env->ExceptionDescribe();
-        std::exit(kFailureStatus);
+        failedCall();
     }
     return string;
+}
+
+void deliver(const Message *message) {
+    const JavaCallScope inJava;
+    const JavaBindings &b = javaBindings;
+    LocalRef command(b.env, newJavaString(message->command));
+    if (command.get() == nullptr) return;
+    LocalRef args(b.env, newJavaString(message->args));
+    if (args.get() == nullptr) return;
+    b.env->CallVoidMethod(b.listener, b.addMessageMethodID, command.get(), args.get(),
+                          static_cast<jint>(message->ID));
+    failedOnException(kListenerCallLine);
+    command.reset();
+    args.reset();
 }
 
 } // namespace
@@ -141,6 +177,12 @@ void bindJava(JNIEnv *env, jobject host) {
     b.addMessageMethodID = required(env->GetMethodID(static_cast<jclass>(listenerClass.get()),
                                                      "addMessage", kAddMessageSignature),
                                     "failed to find the addMessage method id");
+    b.closeRequestedFieldID = optionalField(hostType, "closeRequested", kBooleanSignature);
+    b.failureCauseFieldID = hostEndsSessions()
+                                ? requiredField(hostType, "failureCause", kStringSignature,
+                                                "failed to find the failureCause field id")
+                                : nullptr;
+    callFailed = false;
 
     hostClass.reset();
     listenerClass.reset();
@@ -155,9 +197,11 @@ void exitHostMonitor() {
     if (javaBindings.env->MonitorExit(javaBindings.host) != JNI_OK) fail(kMonitorExitLine);
 }
 
+bool javaCallFailed() { return callFailed; }
+
 void notifyHost() {
     javaBindings.env->CallVoidMethod(javaBindings.host, javaBindings.notifyMethodID);
-    failIfException(kNotifyCallLine);
+    failedOnException(kNotifyCallLine);
 }
 
 void readIncomingMessage(Message &message) {
@@ -175,20 +219,27 @@ void readIncomingMessage(Message &message) {
     notifyHost();
 }
 
+// After a failed call the session is ending: the listener hears nothing more but its "stop".
 void sendMessage(const Message *message) {
-    const JavaCallScope inJava;
-    const JavaBindings &b = javaBindings;
-    LocalRef command(b.env, newJavaString(message->command));
-    LocalRef args(b.env, newJavaString(message->args));
-    b.env->CallVoidMethod(b.listener, b.addMessageMethodID, command.get(), args.get(),
-                          static_cast<jint>(message->ID));
-    failIfException(kListenerCallLine);
-    command.reset();
-    args.reset();
+    if (!callFailed) deliver(message);
 }
 
 void sendReport(const char *command) {
     Message report;
     fillMessage(report, 0, command, "");
     sendMessage(&report);
+}
+
+void sendStop(const char *cause) {
+    Message stop;
+    fillMessage(stop, 0, "stop", hostEndsSessions() ? cause : "");
+    deliver(&stop);
+}
+
+void writeHostText(jfieldID field, const char *text) {
+    JNIEnv *env = javaBindings.env;
+    LocalRef string(env, newJavaString(text));
+    if (string.get() == nullptr) return;
+    env->SetObjectField(javaBindings.host, field, string.get());
+    failedOnException(kWriteTextLine);
 }

@@ -3,7 +3,9 @@
 //
 // Every function runs on the thread that called the host's init, with that call's
 // JNI environment. None returns an error: each succeeds or ends the process with
-// status -1 after a line on standard error.
+// status -1 after a line on standard error. A host that ends sessions (below) has a
+// failed call into Java end the session instead: the lines are printed, the failure
+// is kept (javaCallFailed) and the call returns.
 #pragma once
 
 #include "bridge/Message.h"
@@ -23,6 +25,10 @@ struct JavaBindings {
     jfieldID IDFieldID = nullptr;
     jmethodID notifyMethodID = nullptr;
     jmethodID addMessageMethodID = nullptr;
+    // Found only on a host whose sessions end without the process; null on a host that
+    // binds the raw contract, whose lines and statuses stay as they are.
+    jfieldID closeRequestedFieldID = nullptr; // with dispose: end the session only
+    jfieldID failureCauseFieldID = nullptr;   // why a start failed, a word
 };
 
 // Written only by bindJava; read by the gateway and the driver.
@@ -30,6 +36,13 @@ extern JavaBindings javaBindings;
 
 // Resolves the host contract on `host`, afresh for each init call.
 void bindJava(JNIEnv *env, jobject host);
+
+// The bound host's sessions end without ending the process: it has closeRequested.
+inline bool hostEndsSessions() { return javaBindings.closeRequestedFieldID != nullptr; }
+
+// A call into Java failed since binding, and the session is to end; never true for a host
+// that binds the raw contract, whose process ends at the failure.
+bool javaCallFailed();
 
 void enterHostMonitor();
 void exitHostMonitor();
@@ -50,6 +63,22 @@ void sendMessage(const Message *message);
 
 // A report of the library's own: `command`, no argument, ID 0; built on the stack.
 void sendReport(const char *command);
+
+// Why a session ended, in the args of its "stop" (hosts that end sessions only).
+constexpr char kStopClosed[] = "closed";                           // the host's close
+constexpr char kStopWindowClosed[] = "window-closed";              // the window's close button
+constexpr char kStopListenerFailed[] = "listener-failed";          // a call into Java failed
+constexpr char kStopWindowSystemFailed[] = "window-system-failed"; // X or GLUT failed
+constexpr char kStopStartFailed[] = "start-failed";                // the device did not start
+constexpr char kStopDisposed[] = ""; // a dispose's "stop" keeps its empty args for every host
+
+// "stop", ID 0: with `cause` as its args to a host that ends sessions, with empty args to
+// one that binds the raw contract. Sent even after a failed call into Java, so that a
+// listener that can still hear it learns of the end.
+void sendStop(const char *cause);
+
+// Sets a String field of the host to `text`; the caller holds the monitor.
+void writeHostText(jfieldID field, const char *text);
 
 // Reads a host flag: set only when the field holds JNI_TRUE. Inline, since a frame
 // reads two of them under the monitor.

@@ -40,7 +40,7 @@ std::atomic<Display *> windowConnection{nullptr};
     std::fputs(line, stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-    sendReport("stop");
+    sendStop(kStopWindowSystemFailed);
     endWithoutExitHandlers(kFailureStatus);
 }
 

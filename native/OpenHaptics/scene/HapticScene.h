@@ -7,6 +7,13 @@
 
 namespace palpix {
 
+// Why initHaptics returned false.
+enum class DeviceFailure {
+    None,        // it did not
+    NotFound,    // no device answered
+    BadSettings, // the device's set-up could not be used
+};
+
 // Every operation runs on the thread that called the host's init (the client thread).
 class HapticScene {
 public:
@@ -17,6 +24,11 @@ public:
 
     // Opens the device and the haptic context; false when the device did not open.
     virtual bool initHaptics() = 0;
+    // Why the last initHaptics returned false.
+    virtual DeviceFailure deviceFailure() const;
+    // Releases what initHaptics opened, for a session that ends without the process; the
+    // window's context is still current, unless the window manager has closed the window.
+    virtual void releaseHaptics();
     // One-time OpenGL state; the window's context must be current.
     virtual void initGraphics() = 0;
     // Acts on a command from the host; the result goes to the same frame's render.

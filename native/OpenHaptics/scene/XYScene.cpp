@@ -45,10 +45,13 @@ void fitViewport(int width, int height) {
 XYScene::XYScene(MessageSink messageSink) : sink(messageSink) {}
 
 bool XYScene::initHaptics() {
-    const HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
-    if (hdGetError().errorCode != HD_SUCCESS) return false;
+    const HHD opened = hdInitDevice(HD_DEFAULT_DEVICE);
+    openError = hdGetError().errorCode;
+    if (openError != HD_SUCCESS) return false;
 
-    hlMakeCurrent(hlCreateContext(device));
+    device = opened;
+    context = hlCreateContext(device);
+    hlMakeCurrent(context);
     shapeId = hlGenShapes(1);
 
     hlMatrixMode(HL_TOUCHWORKSPACE);
@@ -60,6 +63,22 @@ bool XYScene::initHaptics() {
     hlAddEventCallback(HL_EVENT_UNTOUCH, HL_OBJECT_ANY, HL_CLIENT_THREAD, touchCallback, this);
     hlAddEventCallback(HL_EVENT_MOTION, HL_OBJECT_ANY, HL_CLIENT_THREAD, motionCallback, this);
     return true;
+}
+
+DeviceFailure XYScene::deviceFailure() const {
+    if (openError == HD_SUCCESS) return DeviceFailure::None;
+    return openError == HD_DEVICE_NOT_FOUND ? DeviceFailure::NotFound : DeviceFailure::BadSettings;
+}
+
+// In the reverse order of their making; the device's servo thread ends with it.
+void XYScene::releaseHaptics() {
+    if (context == nullptr) return;
+    hlDeleteShapes(shapeId, 1);
+    hlMakeCurrent(nullptr);
+    hlDeleteContext(context);
+    hdDisableDevice(device);
+    context = nullptr;
+    device = HD_INVALID_HANDLE;
 }
 
 void XYScene::initGraphics() {

@@ -14,6 +14,8 @@ public:
     explicit XYScene(MessageSink sink);
 
     bool initHaptics() override;
+    DeviceFailure deviceFailure() const override;
+    void releaseHaptics() override;
     void initGraphics() override;
     int processMessage(const Message *message) override;
     void beginHapticFrame() override;
@@ -27,6 +29,9 @@ public:
     HLuint shapeId = 0;              // set once by a successful initHaptics
     bool touched = false;            // written by touch/untouch reports, read by motion reports
     std::int32_t circleSelected = 1; // nonzero: sphere; zero: square
+    HDerror openError = HD_SUCCESS;  // what the last initHaptics's device opening gave
+    HHD device = HD_INVALID_HANDLE;  // open from a successful initHaptics to releaseHaptics
+    HHLRC context = nullptr;         // the haptic context, as long as the device
 };
 
 // The toolkit's event callbacks for contact and motion; userdata is the XYScene. C

@@ -59,10 +59,12 @@ void useSimulatedDevice(bool present, const std::string &journalPath) {
     simhaptics::useSettings(settings);
 }
 
-jobject makeHost(const char *script) {
+namespace {
+
+jobject makeScripted(const char *className, const char *script) {
     JNIEnv *env = jniEnv();
-    jclass hostClass = env->FindClass("palpix/drivertest/ScriptedHost");
-    requireNoException(env, "finding ScriptedHost");
+    jclass hostClass = env->FindClass(className);
+    requireNoException(env, className);
     jmethodID construct = env->GetMethodID(hostClass, "<init>", "(Ljava/lang/String;)V");
     requireNoException(env, "finding ScriptedHost(String)");
     jstring scriptText = env->NewStringUTF(script);
@@ -72,6 +74,16 @@ jobject makeHost(const char *script) {
     env->DeleteLocalRef(scriptText);
     env->DeleteLocalRef(hostClass);
     return host;
+}
+
+} // namespace
+
+jobject makeHost(const char *script) {
+    return makeScripted("palpix/drivertest/ScriptedHost", script);
+}
+
+jobject makeSessionHost(const char *script) {
+    return makeScripted("palpix/drivertest/ScriptedSessionHost", script);
 }
 
 void joinHost(jobject host) {

@@ -23,6 +23,8 @@ void useSimulatedDevice(bool present, const std::string &journalPath);
 
 // A palpix.drivertest.ScriptedHost playing `script` (see ScriptedHost.java).
 jobject makeHost(const char *script);
+// The same, as a ScriptedSessionHost: its sessions end without the process.
+jobject makeSessionHost(const char *script);
 // Waits for the host's script to end; for a host whose init returned.
 void joinHost(jobject host);
 // Lets a host whose script waits at "awaitGo" go on; called from the test's scene.

@@ -33,6 +33,8 @@ constexpr int kClosingFrame = 3;              // the frame that asks the window 
 constexpr double kSphereCoverage = M_PI / 16; // of the view, by a sphere of radius 0.5
 constexpr double kSquareCoverage = 0.25;      // by the 1 x 1 square
 constexpr double kCoverageTolerance = 0.02;   // pixel edges at 160 x 120
+constexpr int kClosedSessions = 3;            // sessions a host's close ends, in one process
+constexpr int kGoesOnStatus = 7;              // how the child ends itself after its sessions
 
 // The journal's surface coverages, one per frame in which a shape was specified.
 std::vector<double> surfaceCoverages(const std::string &journalPath) {
@@ -228,6 +230,57 @@ TEST(DriverFrame, ClosingTheWindowEndsTheProcessWithoutStop) {
         << timeline.text();
     EXPECT_EQ(timeline.starting("report ").size(), 1u) << timeline.text();
     EXPECT_EQ(timeline.starting("report window.display").size(), 1u);
+}
+
+// A host that ends sessions: each end releases the device while the window is still there,
+// deletes the scene and then reports "stop" without the monitor, and init returns; the next
+// start opens afresh in the same process, on the GLUT initialised once. The window's close
+// button ends the last session alone, with GLUT's window already gone.
+TEST(DriverSession, EachEndReleasesThenStopsAndInitReturnsForTheNextStart) {
+    const ScenarioFiles out("sessions");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, out.journal);
+            for (int session = 1; session <= kClosedSessions + 1; ++session) {
+                const bool closedByHost = session <= kClosedSessions;
+                if (!closedByHost) TracedScene::closeWindowInFrame(kClosingFrame);
+                const jobject host =
+                    makeSessionHost(closedByHost ? "awaitInit; pause 30; close" : "awaitInit");
+                startTraced(host);
+                std::printf("init returned, GLUT initialised: %d\n", glutGet(GLUT_INIT_STATE));
+                std::fflush(stdout);
+                joinHost(host);
+            }
+            std::exit(kGoesOnStatus);
+        },
+        ExitedWithCode(kGoesOnStatus), "");
+
+    const Timeline timeline(out.timeline);
+    std::vector<std::string> expected;
+    for (int session = 1; session <= kClosedSessions + 1; ++session) {
+        const std::string scene = "scene " + std::to_string(session) + " ";
+        const bool closedByHost = session <= kClosedSessions;
+        // A close may come before the first frame: only the closed window had frames.
+        expected.insert(expected.end(),
+                        {scene + "initHaptics = true",
+                         closedByHost ? scene + "initGraphics" : "report window.display",
+                         scene + (closedByHost ? "releaseHaptics window=" + std::to_string(session)
+                                               : "releaseHaptics window=0"),
+                         scene + "destroyed",
+                         closedByHost ? "report stop \"closed\" 0 monitor=free"
+                                      : "report stop \"window-closed\" 0 monitor=free",
+                         "init returned, GLUT initialised: 1"});
+    }
+    EXPECT_EQ(timeline.missingInOrder(expected), "") << timeline.text();
+    EXPECT_EQ(timeline.starting("report stop").size(), size_t{kClosedSessions + 1})
+        << timeline.text();
+    EXPECT_EQ(timeline.starting("init returned").size(), size_t{kClosedSessions + 1});
+
+    // The device is opened afresh for each session and released at its end.
+    const Timeline journal(out.journal);
+    EXPECT_EQ(journal.starting("hdInitDevice").size(), size_t{kClosedSessions + 1});
+    EXPECT_EQ(journal.starting("hdDisableDevice").size(), size_t{kClosedSessions + 1});
 }
 
 TEST(DriverDispose, DisposeWithAPendingCommandStopsWithoutTakingIt) {

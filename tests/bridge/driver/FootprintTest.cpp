@@ -17,8 +17,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <sstream>
+#include <string>
 
 // Stands in for GLUT's swap, which the driver calls, to run the real one uncounted.
 extern "C" void glutSwapBuffers() {
@@ -85,17 +87,37 @@ private:
     long between_ = 0; // allocations between measured frames
 };
 
-TEST(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
-    const ScenarioFiles out("footprint");
+// Both kinds of host: the raw contract's frames in GLUT's main loop, ended by dispose, and a
+// session's frames in the driver's own loop of GLUT's events, ended by close.
+struct FootprintHost {
+    const char *name;
+    jobject (*make)(const char *script);
+    const char *end; // the script's last step
+};
+
+void PrintTo(const FootprintHost &c, std::ostream *os) { *os << c.name; }
+
+constexpr int kDisposedStatus = 255; // exit(-1)
+constexpr int kSessionEndStatus = 7; // the child's own end once the session has ended
+
+class DriverFootprint : public ::testing::TestWithParam<FootprintHost> {};
+
+TEST_P(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
+    const FootprintHost &c = GetParam();
+    const ScenarioFiles out(std::string("footprint-") + c.name);
+    const std::string script = std::string("awaitInit; awaitGo; send change square 1;"
+                                           "send change circle 2; send change square 3;"
+                                           "pause 100; ") +
+                               c.end;
+    const bool disposes = std::string(c.end) == "dispose";
     EXPECT_EXIT(
         {
             beginChild(out.timeline);
-            startDriver(jniEnv(),
-                        makeHost("awaitInit; awaitGo; send change square 1;"
-                                 "send change circle 2; send change square 3; pause 100; dispose"),
-                        kWidth, kHeight, CountingScene::make);
+            startDriver(jniEnv(), c.make(script.c_str()), kWidth, kHeight, CountingScene::make);
+            std::exit(kSessionEndStatus); // init returned: the session has ended
         },
-        ExitedWithCode(255), "Haptic device disposed");
+        ExitedWithCode(disposes ? kDisposedStatus : kSessionEndStatus),
+        disposes ? "Haptic device disposed" : "");
 
     const std::vector<std::string> counts = Timeline(out.timeline).starting("frames ");
     ASSERT_FALSE(counts.empty()) << "fewer than " << kWarmUpFrames << " frames ran";
@@ -109,6 +131,13 @@ TEST(DriverFootprint, TheFrameLoopAllocatesNothingOfItsOwn) {
     EXPECT_EQ(commands, kCommands);
     EXPECT_EQ(between, 0) << "allocations over " << frames << " frames";
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, DriverFootprint,
+                         ::testing::Values(FootprintHost{"raw", makeHost, "dispose"},
+                                           FootprintHost{"session", makeSessionHost, "close"}),
+                         [](const ::testing::TestParamInfo<FootprintHost> &row) {
+                             return row.param.name;
+                         });
 
 } // namespace
 } // namespace palpix::test

@@ -100,6 +100,13 @@ bool TracedScene::initHaptics() {
     return started;
 }
 
+DeviceFailure TracedScene::deviceFailure() const { return real_->deviceFailure(); }
+
+void TracedScene::releaseHaptics() {
+    real_->releaseHaptics();
+    trace("releaseHaptics window=%d", glutGetWindow());
+}
+
 void TracedScene::initGraphics() {
     real_->initGraphics();
     // What the window was made with: double-buffered, with a depth buffer.

@@ -34,6 +34,8 @@ public:
 
     void resize(int width, int height) override;
     bool initHaptics() override;
+    DeviceFailure deviceFailure() const override;
+    void releaseHaptics() override;
     void initGraphics() override;
     int processMessage(const Message *message) override;
     void beginHapticFrame() override;

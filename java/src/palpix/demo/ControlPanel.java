@@ -4,7 +4,14 @@ import java.awt.BorderLayout;
 import java.awt.Component;
 import java.awt.FlowLayout;
 import java.awt.Font;
+import java.awt.GraphicsConfiguration;
+import java.awt.GraphicsDevice;
+import java.awt.GraphicsEnvironment;
 import java.awt.GridLayout;
+import java.awt.Insets;
+import java.awt.Point;
+import java.awt.Rectangle;
+import java.awt.Toolkit;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
 import java.util.Locale;
@@ -19,37 +26,49 @@ import javax.swing.JLabel;
 import javax.swing.JPanel;
 import javax.swing.JToggleButton;
 import javax.swing.WindowConstants;
+import palpix.haptics.HapticEvent;
+import palpix.haptics.Shape;
+import palpix.haptics.StopCause;
 
 /**
  * The demo's window beside the haptic one: buttons for the shape, a lamp lit while the stylus
  * touches it, the contact's x and y, a trace of recent positions over the shape's outline, and
- * Dispose. The shape buttons fill the top row and Dispose the bottom one. Swing thread only.
+ * Close, which ends the session and then offers Start again. The shape buttons fill the top row
+ * and Close the bottom one. Closing the panel ends the demo. Swing thread only.
  */
 final class ControlPanel extends JFrame {
     private static final long serialVersionUID = 1L;
     static final String TITLE = "palpix demo";
     private static final int PAD = 8; // [pixels]
-    private static final int GAP_TO_HAPTIC_WINDOW = 16; // [pixels]
     private static final String NO_CONTACT = "x      -  y      -"; // as wide as a position
-    // The "change" arguments that select the shapes.
-    private static final String SPHERE_SHAPE = "circle";
-    private static final String SQUARE_SHAPE = "square";
+    private static final String CLOSE = "Close";
+    private static final String START_AGAIN = "Start again";
 
     /** What the buttons ask for; each returns at once. */
     interface Actions {
-        void change(String shape);
+        void change(Shape shape);
 
-        void dispose();
+        /** Ends the session; the panel stays. */
+        void close();
+
+        /** Opens a new session after one ended. */
+        void startAgain();
+
+        /** Ends the demo: the panel was closed. */
+        void quit();
     }
 
     private final Actions actions;
     private final JToggleButton sphere = new JToggleButton("Sphere", true);
     private final JToggleButton square = new JToggleButton("Square");
-    private final JButton dispose = new JButton("Dispose");
+    /** Close while a session runs, Start again once it ended. */
+    private final JButton session = new JButton(CLOSE);
     private final TouchIndicator touch = new TouchIndicator();
     private final JLabel contact = new JLabel(NO_CONTACT);
     private final JLabel status = new JLabel("waiting for the first frame");
     private final TraceView trace = new TraceView();
+    /** Whether the session button now starts a session rather than closing one. */
+    private boolean ended;
 
     ControlPanel(Actions actions) {
         super(TITLE);
@@ -58,12 +77,14 @@ final class ControlPanel extends JFrame {
         addWindowListener(new WindowAdapter() {
             @Override
             public void windowClosing(WindowEvent event) {
-                disposeDevice();
+                status.setText("ending");
+                enableButtons(false);
+                actions.quit();
             }
         });
-        sphere.addActionListener(event -> choose(SPHERE_SHAPE));
-        square.addActionListener(event -> choose(SQUARE_SHAPE));
-        dispose.addActionListener(event -> disposeDevice());
+        sphere.addActionListener(event -> choose(Shape.SPHERE));
+        square.addActionListener(event -> choose(Shape.SQUARE));
+        session.addActionListener(event -> endOrStart());
         ButtonGroup shapes = new ButtonGroup();
         shapes.add(sphere);
         shapes.add(square);
@@ -88,67 +109,119 @@ final class ControlPanel extends JFrame {
 
         JPanel bottom = new JPanel(new GridLayout(1, 1));
         bottom.setBorder(BorderFactory.createEmptyBorder(PAD / 2, PAD, PAD, PAD));
-        bottom.add(dispose);
+        bottom.add(session);
 
         getContentPane().add(top, BorderLayout.NORTH);
         getContentPane().add(middle, BorderLayout.CENTER);
         getContentPane().add(bottom, BorderLayout.SOUTH);
         pack();
         setResizable(false);
-        setLocation(Demo.WINDOW_WIDTH + GAP_TO_HAPTIC_WINDOW, 0);
     }
 
-    /** Shows what one report says. */
-    void show(DeviceReport report) {
-        switch (report.command) {
-            case "window.display":
-                status.setText("running");
-                break;
-            case "touch":
-                boolean touched = report.args.equals("yes");
-                touch.setTouched(touched);
-                if (!touched) contact.setText(NO_CONTACT);
-                break;
-            case "position":
-                showPosition(report.args);
-                break;
-            case "stop":
-                status.setText("stopped");
-                enableButtons(false);
-                break;
+    /**
+     * Moves the panel beside the haptic window's frame, on the screen under its middle;
+     * {@code always} false: only when the two overlap (the user may have moved the panel).
+     */
+    void placeBeside(Rectangle haptic, boolean always) {
+        if (!always && !PanelPlacement.overlap(haptic, getBounds())) return;
+        setLocation(PanelPlacement.beside(haptic, getSize(), freeAreaOfScreenUnder(haptic)));
+    }
+
+    /** Shows what one event says. */
+    void show(HapticEvent event) {
+        if (event instanceof HapticEvent.WindowShown) {
+            status.setText("running");
+        } else if (event instanceof HapticEvent.Touch) {
+            boolean touched = ((HapticEvent.Touch) event).touching();
+            touch.setTouched(touched);
+            if (!touched) contact.setText(NO_CONTACT);
+        } else if (event instanceof HapticEvent.Position) {
+            HapticEvent.Position position = (HapticEvent.Position) event;
+            contact.setText(String.format(Locale.ROOT, "x %6.3f  y %6.3f", position.x(),
+                    position.y()));
+            trace.add(position.x(), position.y());
+        } else if (event instanceof HapticEvent.Stopped) {
+            showEnded("session ended: " + describe(((HapticEvent.Stopped) event).cause()));
+        }
+    }
+
+    /** A start that did not open the device: Start again stays on offer. */
+    void showStartFailed() {
+        showEnded("the device did not start");
+    }
+
+    private void showEnded(String why) {
+        status.setText(why);
+        touch.setTouched(false);
+        contact.setText(NO_CONTACT);
+        ended = true;
+        session.setText(START_AGAIN);
+        sphere.setEnabled(false);
+        square.setEnabled(false);
+        session.setEnabled(true);
+    }
+
+    private static String describe(StopCause cause) {
+        switch (cause) {
+            case CLOSED:
+                return "closed";
+            case WINDOW_CLOSED:
+                return "the window was closed";
+            case LISTENER_FAILED:
+                return "the listener failed";
+            case WINDOW_SYSTEM_FAILED:
+                return "the window system failed";
+            case START_FAILED:
+                return "the device did not start";
             default:
-                break;
+                return cause.name().toLowerCase(Locale.ROOT);
         }
     }
 
-    /** "X Y", each 0 to 1 across the shape, with a decimal point. */
-    private void showPosition(String args) {
-        String[] xy = args.split(" ");
-        if (xy.length != 2) return;
-        try {
-            double x = Double.parseDouble(xy[0]);
-            double y = Double.parseDouble(xy[1]);
-            contact.setText(String.format(Locale.ROOT, "x %6.3f  y %6.3f", x, y));
-            trace.add(x, y);
-        } catch (NumberFormatException notAPosition) {
-            // Not what the library sends; nothing to show.
-        }
-    }
-
-    private void choose(String shape) {
-        trace.setSquare(shape.equals(SQUARE_SHAPE));
+    private void choose(Shape shape) {
+        trace.setSquare(shape == Shape.SQUARE);
         actions.change(shape);
     }
 
-    private void disposeDevice() {
-        status.setText("disposing");
+    private void endOrStart() {
         enableButtons(false);
-        actions.dispose();
+        if (ended) {
+            status.setText("starting");
+            ended = false;
+            session.setText(CLOSE);
+            trace.setSquare(false);
+            trace.clear();
+            sphere.setSelected(true);
+            actions.startAgain();
+        } else {
+            status.setText("closing");
+            actions.close();
+        }
+    }
+
+    /** A new session runs: its window shows the sphere. */
+    void showStarted() {
+        enableButtons(true);
     }
 
     private void enableButtons(boolean enabled) {
-        for (AbstractButton button : new AbstractButton[] {sphere, square, dispose}) {
+        for (AbstractButton button : new AbstractButton[] {sphere, square, session}) {
             button.setEnabled(enabled);
         }
+    }
+
+    /** The free area (without task bars) of the screen under the box's middle [pixels]. */
+    private static Rectangle freeAreaOfScreenUnder(Rectangle box) {
+        Point middle = new Point((int) box.getCenterX(), (int) box.getCenterY());
+        GraphicsConfiguration chosen = null;
+        for (GraphicsDevice screen :
+                GraphicsEnvironment.getLocalGraphicsEnvironment().getScreenDevices()) {
+            GraphicsConfiguration config = screen.getDefaultConfiguration();
+            if (chosen == null || config.getBounds().contains(middle)) chosen = config;
+        }
+        Rectangle area = chosen.getBounds();
+        Insets bars = Toolkit.getDefaultToolkit().getScreenInsets(chosen);
+        return new Rectangle(area.x + bars.left, area.y + bars.top,
+                area.width - bars.left - bars.right, area.height - bars.top - bars.bottom);
     }
 }

@@ -4,29 +4,32 @@ import java.util.Arrays;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import palpix.haptics.HapticDevice;
+import palpix.haptics.Shape;
+import palpix.haptics.StopCause;
 
 /**
  * The workspace with the simulated device. By default a small Swing control panel opens beside
  * the haptic window; with {@code --console} every report is printed instead, for scripts. Either
- * way the process ends with status 255 after a dispose, the device's orderly end, which the
- * launcher script turns into 0.
+ * way the demo ends by closing its session and returning from {@code main}: the JVM then ends by
+ * itself, status 0, its shutdown hooks run (the demo's own says "palpix-demo: ended"). A session
+ * that ended in a failure makes the console demo exit with status 1.
  *
  * <p>Usage: {@code palpix-demo [--console] [--pointer] [SECONDS]}, SECONDS a positive number:
- * how long before the demo disposes (in the console by default 20, with the panel or the pointer
- * no limit).
+ * how long before the demo ends (in the console by default 20, with the panel or the pointer no
+ * limit).
  */
 public final class Demo {
     static final int WINDOW_WIDTH = 500; // [pixels]
     static final int WINDOW_HEIGHT = 500; // [pixels]
     static final int FAILURE_STATUS = 1;
-    /** How long the device may take to end the process after dispose [ms]. */
-    static final long END_GRACE = 5000;
     private static final int USAGE_STATUS = 2;
+    static final String ENDED = "palpix-demo: ended";
 
     private Demo() {}
 
     public static void main(String[] args) throws Exception {
         Options options = optionsOf(args);
+        Runtime.getRuntime().addShutdownHook(new Thread(() -> System.out.println(ENDED)));
         if (options.pointer) {
             System.out.println("palpix-demo: the mouse holds the stylus: hold the left button"
                     + " over the shape to press in, drag to stroke it, let go to lift");
@@ -56,19 +59,18 @@ public final class Demo {
     }
 
     /** Sends "change" with the shape and says so. */
-    static void sendChange(HapticDevice device, String shape, int id)
+    static void sendChange(HapticDevice device, Shape shape, int id)
             throws InterruptedException {
-        device.send("change", shape, id);
-        System.out.println("palpix-demo: sent change " + shape + " " + id);
+        device.change(shape, id);
+        System.out.println("palpix-demo: sent change " + shape.word() + " " + id);
     }
 
-    /** Disposes, and ends the process itself should the device not do so in time. */
-    static void disposeAndWait(HapticDevice device) throws InterruptedException {
-        System.out.println("palpix-demo: disposing");
-        device.dispose();
-        Thread.sleep(END_GRACE);
-        System.err.println("palpix-demo: the device did not end the process after dispose");
-        System.exit(FAILURE_STATUS);
+    /** Returns after a session that ended well; ends the process, status 1, after a failure. */
+    static void endAfter(StopCause cause) {
+        if (cause == StopCause.LISTENER_FAILED || cause == StopCause.WINDOW_SYSTEM_FAILED) {
+            System.err.println("palpix-demo: the session failed: " + cause);
+            System.exit(FAILURE_STATUS);
+        }
     }
 
     private static Options optionsOf(String[] args) {

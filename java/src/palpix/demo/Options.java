@@ -5,18 +5,20 @@ import java.util.List;
 /**
  * The demo's command line: {@code [--console] [--pointer] [SECONDS]}. One option a word, so that
  * a new one is one more case in {@link #parse}. ({@code --record FILE} and {@code --plot FILE} are
- * the launcher's own: it takes them out before the demo starts.)
+ * the launcher's own: it takes them out before the demo starts, and so is {@code --check-jni},
+ * which runs the JVM under -Xcheck:jni.)
  */
 final class Options {
     static final String USAGE =
-            "usage: palpix-demo [--console] [--pointer] [--record FILE] [--plot FILE.png] [SECONDS]";
+            "usage: palpix-demo [--console] [--pointer] [--record FILE] [--plot FILE.png]"
+                    + " [--check-jni] [SECONDS]";
     private static final long MILLIS_PER_SECOND = 1000;
 
     /** Text reports on standard output instead of the control panel. */
     boolean console;
     /** The mouse drives the stylus (the launcher sets PALPIX_SIM_STYLUS=pointer). */
     boolean pointer;
-    /** How long before the demo disposes [ms]; 0 for no limit. */
+    /** How long before the demo ends [ms]; 0 for no limit. */
     long duration;
 
     private Options() {}

@@ -1,23 +1,53 @@
 package palpix.demo;
 
 import java.awt.GraphicsEnvironment;
+import java.awt.Rectangle;
+import java.util.Locale;
+import java.util.Optional;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
-import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
 import javax.swing.SwingUtilities;
 import javax.swing.Timer;
 import palpix.haptics.HapticDevice;
+import palpix.haptics.HapticEvent;
+import palpix.haptics.Shape;
 
 /**
  * The demo on the desktop: the control panel beside the haptic window. The device thread only
- * queues its reports, the Swing thread takes them from the queue a few dozen times a second, and
- * commands go out on a thread of their own, since {@link HapticDevice#send} waits while an
- * earlier command is pending: neither the device thread nor the Swing thread ever waits on the
- * other.
+ * queues its events, the Swing thread takes them from the queue a few dozen times a second, and
+ * whatever waits on the device (commands, close, start) runs on a thread of its own, one task
+ * after another: neither the device thread nor the Swing thread ever waits on the other.
+ *
+ * <p>Close ends the session and the panel offers Start again; closing the panel (or SECONDS)
+ * closes the session and ends the demo: {@code main} returns and the JVM ends by itself.
  */
 final class PanelDemo {
     private static final int DRAIN_PERIOD = 20; // [ms]
+    /** How long the first session may take to show its window before the panel opens anyway. */
+    private static final long FIRST_FRAME_DEADLINE = 10; // [s]
+    /** How long the X server may take to say where the haptic window is. */
+    private static final long FIND_DEADLINE = 2; // [s]
+
+    private final ReportQueue reports = new ReportQueue();
+    private final CountDownLatch firstFrame = new CountDownLatch(1);
+    private final CountDownLatch quit = new CountDownLatch(1);
+    private final HapticDevice device = HapticDevice.withEvents(this::heard);
+    /** Runs every task that waits on the device, in order; its one thread's. */
+    private final ExecutorService tasks = Executors.newSingleThreadExecutor(task -> {
+        Thread worker = new Thread(task, "palpix-demo-tasks");
+        worker.setDaemon(true);
+        return worker;
+    });
+    /** The tasks thread's: the id of the last shape command. */
+    private int lastId;
+    /** Set once on the Swing thread, before the panel shows; read there. */
+    private ControlPanel panel;
+    /** The Swing thread's: hands the queued events to the panel. */
+    private Timer drain;
 
     private PanelDemo() {}
 
@@ -27,42 +57,140 @@ final class PanelDemo {
                     + " without one");
             System.exit(Demo.FAILURE_STATUS);
         }
-        ReportQueue reports = new ReportQueue();
-        HapticDevice device = new HapticDevice(reports);
+        new PanelDemo().runUntilQuit(options.duration);
+    }
+
+    private void runUntilQuit(long duration) throws Exception {
         Demo.start(device);
-
-        CountDownLatch disposeAsked = new CountDownLatch(1);
-        ExecutorService commands = Executors.newSingleThreadExecutor(task -> {
-            Thread sender = new Thread(task, "palpix-demo-commands");
-            sender.setDaemon(true);
-            return sender;
-        });
-        AtomicInteger lastId = new AtomicInteger();
-        ControlPanel.Actions actions = new ControlPanel.Actions() {
-            @Override
-            public void change(String shape) {
-                commands.execute(() -> {
-                    int id = lastId.incrementAndGet();
-                    try {
-                        Demo.sendChange(device, shape, id);
-                    } catch (InterruptedException ending) {
-                        // the process is ending
-                    }
-                });
-            }
-
-            @Override
-            public void dispose() {
-                disposeAsked.countDown();
-            }
-        };
-        SwingUtilities.invokeAndWait(() -> {
-            ControlPanel panel = new ControlPanel(actions);
-            new Timer(DRAIN_PERIOD, tick -> reports.drainTo(panel::show)).start();
-            panel.setVisible(true);
-        });
+        firstFrame.await(FIRST_FRAME_DEADLINE, TimeUnit.SECONDS);
+        Optional<Rectangle> haptic = hapticFrame();
+        SwingUtilities.invokeAndWait(() -> open(haptic));
         System.out.println("palpix-demo: control panel open");
-        Demo.awaitAtMost(disposeAsked, options.duration);
-        Demo.disposeAndWait(device);
+        Demo.awaitAtMost(quit, duration);
+        runTask(this::closeSession).get();
+        SwingUtilities.invokeAndWait(() -> {
+            drain.stop();
+            panel.dispose();
+        });
+        tasks.shutdown();
+    }
+
+    /** On the Swing thread: the panel, beside the haptic window where that is known. */
+    private void open(Optional<Rectangle> haptic) {
+        panel = new ControlPanel(new ControlPanel.Actions() {
+            @Override
+            public void change(Shape shape) {
+                runTask(() -> sendChange(shape));
+            }
+
+            @Override
+            public void close() {
+                runTask(PanelDemo.this::closeSession);
+            }
+
+            @Override
+            public void startAgain() {
+                runTask(PanelDemo.this::startAgain);
+            }
+
+            @Override
+            public void quit() {
+                PanelDemo.this.quit.countDown();
+            }
+        });
+        haptic.ifPresent(frame -> panel.placeBeside(frame, true));
+        drain = new Timer(DRAIN_PERIOD, tick -> reports.drainTo(this::show));
+        drain.start();
+        panel.setVisible(true);
+    }
+
+    /** On the device thread: queues the event; a new window is placed apart from the panel. */
+    private void heard(HapticEvent event) {
+        reports.onEvent(event);
+        if (!(event instanceof HapticEvent.WindowShown)) return;
+        if (firstFrame.getCount() > 0) {
+            firstFrame.countDown(); // the panel opens beside it
+        } else {
+            runTask(this::keepPanelClear);
+        }
+    }
+
+    /** On the Swing thread. */
+    private void show(HapticEvent event) {
+        panel.show(event);
+        if (event instanceof HapticEvent.Stopped) {
+            String cause = ((HapticEvent.Stopped) event).cause().name();
+            System.out.println("palpix-demo: session ended: "
+                    + cause.toLowerCase(Locale.ROOT).replace('_', '-'));
+        }
+    }
+
+    /** On the tasks thread: a later session's window may open under the panel. */
+    private void keepPanelClear() {
+        hapticFrame().ifPresent(
+                frame -> SwingUtilities.invokeLater(() -> panel.placeBeside(frame, false)));
+    }
+
+    private void sendChange(Shape shape) throws InterruptedException {
+        Demo.sendChange(device, shape, ++lastId);
+    }
+
+    private void closeSession() {
+        System.out.println("palpix-demo: closing");
+        device.close();
+    }
+
+    private void startAgain() {
+        boolean started = startRefusedAsFailed();
+        System.out.println("palpix-demo: " + (started ? "started again" : "did not start"));
+        SwingUtilities.invokeLater(() -> {
+            if (started) {
+                panel.showStarted();
+            } else {
+                panel.showStartFailed();
+            }
+        });
+    }
+
+    /** A start; one refused counts as failed, so that Start again stays offered. */
+    private boolean startRefusedAsFailed() {
+        try {
+            return device.start(Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
+        } catch (IllegalStateException refused) {
+            // The ended session's thread may still be on its way out.
+            System.err.println("palpix-demo: " + refused.getMessage());
+            return false;
+        }
+    }
+
+    /** A task that waits on the device; a refusal is said on standard error, not thrown. */
+    private interface Task {
+        void run() throws Exception;
+    }
+
+    private Future<?> runTask(Task task) {
+        return tasks.submit(() -> {
+            try {
+                task.run();
+            } catch (InterruptedException ending) {
+                Thread.currentThread().interrupt();
+            } catch (Exception refused) {
+                System.err.println("palpix-demo: " + refused);
+            }
+        });
+    }
+
+    /**
+     * The haptic window's frame, asked of the X server on a daemon thread and given up after
+     * a while: a server that takes the question and never answers must not hold the demo.
+     */
+    private static Optional<Rectangle> hapticFrame() {
+        String display = System.getenv("DISPLAY");
+        return CompletableFuture.supplyAsync(() -> HapticWindowFinder.frameOnDisplay(display),
+                task -> {
+                    Thread finder = new Thread(task, "palpix-demo-finder");
+                    finder.setDaemon(true);
+                    finder.start();
+                }).completeOnTimeout(Optional.empty(), FIND_DEADLINE, TimeUnit.SECONDS).join();
     }
 }

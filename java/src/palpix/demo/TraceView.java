@@ -40,6 +40,13 @@ final class TraceView extends JComponent {
         repaint();
     }
 
+    /** Forgets the positions: a new session's trace starts afresh. */
+    void clear() {
+        count = 0;
+        next = 0;
+        repaint();
+    }
+
     /** One position, 0 to 1 across the shape on each axis. */
     void add(double x, double y) {
         xs[next] = x;

@@ -7,7 +7,14 @@ package palpix.haptics;
  * <p>The reports are:
  *
  * <ul>
- *   <li>"stop", "", 0: the device did not start, or a dispose request is being carried out;
+ *   <li>"stop", the cause, 0: the session has ended, or the device did not start. The cause
+ *       says why: "closed" ({@link HapticDevice#close}), "window-closed" (the user closed the
+ *       window), "listener-failed" (a report to this listener threw, or another call into Java
+ *       failed), "window-system-failed" (the X connection was lost, the window destroyed by
+ *       another client, GLUT gave up; the process ends next) or "start-failed" (the device did
+ *       not start; {@link HapticDevice#startFailure} says why). The "stop" of a {@link
+ *       HapticDevice#dispose} has empty args, and the process ends after it. A host that binds
+ *       the library's fields and calls its init itself always hears empty args;
  *   <li>"window.display", "", 0: the first frame of the window;
  *   <li>"touch", "yes" or "no", the shape's id: the stylus came into contact with the shape or
  *       left it;
@@ -22,7 +29,10 @@ package palpix.haptics;
  * stall, no locks held by a thread that may itself wait on the device. Hand the report to another
  * thread (a queue) for anything more than a glance.
  *
- * <p>An exception thrown from {@code addMessage} ends the process with status 255.
+ * <p>An exception thrown from {@code addMessage} ends the session: it is described on standard
+ * error, this listener hears nothing more of the session but its "stop" ("listener-failed"), and
+ * the application goes on. (For a host that binds the library's fields and calls its init itself,
+ * it ends the process with status 255.)
  */
 public class HapticListener {
     /**

@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.Optional;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
@@ -96,21 +97,26 @@ class HapticDeviceApiTest {
     }
 
     @Test
-    void aDeviceThatNeverRanCannotBeDisposedAndNeedsAWindowSize() {
+    void aDeviceThatNeverRanCannotBeDisposedClosesQuietlyAndNeedsAWindowSize() {
         IllegalStateException notStarted =
                 assertThrows(IllegalStateException.class, device::dispose);
         assertEquals("the device is not started", notStarted.getMessage());
+        device.close(); // no session to end: nothing happens, however often
+        device.close();
         assertFalse(device.dispose);
+        assertFalse(device.closeRequested);
         IllegalArgumentException noSize =
                 assertThrows(IllegalArgumentException.class, () -> device.start(0, 300));
         assertEquals("window size must be positive, not 0 x 300", noSize.getMessage());
     }
 
     @Test
-    void startWithoutTheLibraryOnThePathSaysWhichLibrary() {
+    void startWithoutTheLibraryOnThePathSaysWhichLibraryAndWhy() {
+        assertEquals(Optional.empty(), device.startFailure());
         UnsatisfiedLinkError missing =
                 assertThrows(UnsatisfiedLinkError.class, () -> device.start(400, 300));
         assertTrue(missing.getMessage().contains(HapticDevice.LIBRARY_NAME), missing.getMessage());
+        assertEquals(Optional.of(StartFailure.LIBRARY_NOT_LOADED), device.startFailure());
     }
 
     /** Checked while holding the device's monitor. */

@@ -8,8 +8,12 @@ import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Collectors;
+import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.Report;
 import palpix.hosttest.TestSettings;
@@ -36,12 +40,43 @@ class HostLifecycleTest {
             host.assertEndedWith(0);
 
             List<String> out = host.stdout();
-            String firstAttempt = "Failed to initialize haptic device\n" + "report\tstop\t\t0\n"
+            String firstAttempt = "Failed to initialize haptic device\n"
+                    + "report\tstop\tstart-failed\t0\n"
                     + "started\tfalse";
             assertEquals(firstAttempt + "\n"
                     + "refused\tsend\tIllegalStateException\tthe device is not running: it failed"
                     + " to start\n" + firstAttempt, String.join("\n", out), host.transcript());
             assertEquals(List.of(), host.stderr(), host.transcript());
+        }
+    }
+
+    static Stream<Arguments> failedStarts() {
+        return Stream.of(
+                Arguments.of("no device", Map.of("PALPIX_SIM_DEVICE", "absent"), "NO_DEVICE", ""),
+                Arguments.of("a setting not understood", Map.of("PALPIX_SIM_CLOCK", "frame:fast"),
+                        "BAD_DEVICE_SETTINGS", "palpix-sim: PALPIX_SIM_CLOCK=frame:fast: "));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("failedStarts")
+    void aFailedStartSaysWhyAndTheStandardErrorStaysAsItWas(String name,
+            Map<String, String> environment, String cause, String errorStart) throws Exception {
+        try (ChildProcess host = ChildProcess.hostShell(environment)) {
+            host.tell("startFailure");
+            host.tell("start", "400", "300");
+            host.awaitLine("started\tfalse"::equals, "the start's outcome");
+            host.tell("startFailure");
+            host.endInput();
+            host.assertEndedWith(0);
+
+            assertEquals(List.of("startFailure\tnone", "Failed to initialize haptic device",
+                    "report\tstop\tstart-failed\t0", "started\tfalse", "startFailure\t" + cause),
+                    host.stdout(), host.transcript());
+            List<String> errors = host.stderr();
+            assertEquals(errorStart.isEmpty() ? 0 : 1, errors.size(), host.transcript());
+            if (!errorStart.isEmpty()) {
+                assertTrue(errors.get(0).startsWith(errorStart), host.transcript());
+            }
         }
     }
 
@@ -51,7 +86,7 @@ class HostLifecycleTest {
             // The listener keeps the failed start's device thread in "stop", inside the library.
             host.tell("holdStop");
             host.tell("startInBackground", "400", "300");
-            host.awaitLine("report\tstop\t\t0"::equals, "the failed start's stop");
+            host.awaitLine("report\tstop\tstart-failed\t0"::equals, "the failed start's stop");
             host.tell("start", "400", "300");
             String second = host.awaitLine(
                     line -> line.startsWith("refused\tstart") || line.startsWith("started"),

@@ -24,6 +24,15 @@ final class Journal {
         return new Journal(Files.readAllLines(file));
     }
 
+    /** The lines that match, in order. */
+    List<String> lines(Predicate<String> wanted) {
+        List<String> matching = new ArrayList<>();
+        for (String line : lines) {
+            if (wanted.test(line)) matching.add(line);
+        }
+        return matching;
+    }
+
     /** The id of the one shape the scene made. */
     int shapeId() {
         for (String line : lines) {

@@ -164,11 +164,13 @@ class ProcessEndTest {
         try (ChildProcess host = ChildProcess.hostShell(Map.of("DISPLAY", display))) {
             host.tell("start", "300", "300");
             host.awaitLine("started\tfalse"::equals, "start's outcome");
+            host.tell("startFailure");
             host.endInput();
             host.assertEndedWith(0);
 
-            assertEquals(List.of("Failed to initialize haptic device", "report\tstop\t\t0",
-                    "started\tfalse"), host.stdout(), host.transcript());
+            assertEquals(List.of("Failed to initialize haptic device",
+                    "report\tstop\tstart-failed\t0", "started\tfalse", "startFailure\tNO_DISPLAY"),
+                    host.stdout(), host.transcript());
             assertEquals(List.of("Could not open the X display \"" + display + "\""),
                     host.stderr(), host.transcript());
         }
@@ -198,7 +200,7 @@ class ProcessEndTest {
             assertTrue(host.stdout().contains("refused\tdispose\t" + unusable), host.transcript());
             // Hung up on, the display check fails at last and the device thread leaves.
             silent.accept().close();
-            host.awaitLine("report\tstop\t\t0"::equals, "the late failed start's stop");
+            host.awaitLine("report\tstop\tstart-failed\t0"::equals, "the late failed start's stop");
             host.endInput();
             host.assertEndedWith(0);
         } finally {

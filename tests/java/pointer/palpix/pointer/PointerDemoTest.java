@@ -40,8 +40,9 @@ class PointerDemoTest {
         Path picture = TestSettings.workDir().resolve("pointer-demo.png");
         Files.deleteIfExists(recording);
         Files.deleteIfExists(picture);
-        List<String> command = List.of(TestSettings.demoLauncher().toString(), "--console",
-                "--pointer", "--record", recording.toString(), "--plot", picture.toString());
+        List<String> command = List.of(TestSettings.demoLauncher().toString(), "--check-jni",
+                "--console", "--pointer", "--record", recording.toString(), "--plot",
+                picture.toString());
         try (ChildProcess demo = ChildProcess.run(command,
                 Map.of("PALPIX_JAVA", TestSettings.javaExecutable()))) {
             demo.awaitLine(FIRST_FRAME::equals, "the first frame");
@@ -58,9 +59,9 @@ class PointerDemoTest {
             demo.tell("x"); // a key, then Enter
             demo.awaitLine("palpix-demo: sent change square 1"::equals, "the shape switched");
             demo.assertEndedWith(0);
-            assertTrue(printedLineEndingWith(demo, "palpix-demo: recorded " + recording),
+            assertTrue(demo.stdout().contains("palpix-demo: recorded " + recording),
                     demo.transcript());
-            assertTrue(printedLineEndingWith(demo, "palpix-demo: plotted " + picture),
+            assertTrue(demo.stdout().contains("palpix-demo: plotted " + picture),
                     demo.transcript());
         }
 
@@ -71,11 +72,5 @@ class PointerDemoTest {
         BufferedImage image = ImageIO.read(picture.toFile());
         assertEquals(PICTURE_WIDTH, image.getWidth());
         assertEquals(PICTURE_HEIGHT, image.getHeight());
-    }
-
-    // The VM's signal check (under -Xcheck:jni) may print a warning as the process ends and
-    // be cut off mid-line, so the launcher's own line after it can share that line.
-    private static boolean printedLineEndingWith(ChildProcess demo, String text) {
-        return demo.stdout().stream().anyMatch(line -> line.endsWith(text));
     }
 }

@@ -1,9 +1,11 @@
 package palpix.screenshot;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
+import java.awt.Point;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -17,11 +19,15 @@ import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.TestSettings;
+import palpix.hosttest.XWindow;
 import palpix.hosttest.Xdotool;
 
 /**
- * The demo's control panel on a real X server, as a user works it: xdotool clicks its buttons,
- * the journal shows what the device was given, and pixels show the panel's lamp and trace.
+ * The demo's control panel on a desktop (an X server with a real window manager, which decides
+ * where the haptic window goes), as a user works it: xdotool clicks its buttons, the journal
+ * shows what the device was given, pixels show the panel's lamp and trace and that the panel
+ * covers none of the sphere, and the window manager closes the panel; and the console demo,
+ * whose haptic window the window manager closes.
  *
  * <p>The stylus presses again and again at a corner of the square, which lies outside the
  * sphere: nothing is touched until the square is chosen, and then most of the time.
@@ -30,6 +36,9 @@ import palpix.hosttest.Xdotool;
 class DemoPanelTest {
     private static final String PANEL = "palpix demo";
     private static final String PANEL_OPEN = "palpix-demo: control panel open";
+    private static final String CLOSED = "palpix-demo: session ended: closed";
+    private static final String STARTED_AGAIN = "palpix-demo: started again";
+    private static final String ENDED = "palpix-demo: ended";
     private static final int AMBER = 0xffc800;
     // The panel's colours (palpix.demo.TouchIndicator and TraceView).
     private static final int LAMP_LIT = 0x2ecc40;
@@ -37,14 +46,18 @@ class DemoPanelTest {
     private static final int TRACE = 0x1e64d2;
     private static final int SQUARE_ID = 1;
     private static final double SQUARE_COVERAGE = 0.25; // of the window
+    private static final double SPHERE_COVERAGE = Math.PI / 16; // of the window
     private static final double COVERAGE_TOLERANCE = 0.01;
-    // Where the buttons are: the shape buttons share the top row, Dispose fills the bottom.
+    // Where the buttons are: the shape buttons share the top row, Close fills the bottom.
     private static final int BUTTON_ROW = 18; // [pixels] from the panel's top or bottom edge
+    /** Where the panel is dragged between sessions: over the next window's likely place. */
+    private static final Point MIDDLE = new Point(400, 200);
+    private static final int MOVE_TOLERANCE = 40; // [pixels] the manager's decorations
     private static final long DEADLINE = 60; // [s] a hang guard
     private static final long RETRY_PAUSE = 100; // [ms]
 
     @Test
-    void panelDrivesTheWorkspace() throws Exception {
+    void panelDrivesTheWorkspaceAndItsSessions() throws Exception {
         Path scratch = Files.createDirectories(TestSettings.workDir().resolve("demo-panel"));
         Path journal = scratch.resolve("journal.txt");
         Files.deleteIfExists(journal);
@@ -55,19 +68,9 @@ class DemoPanelTest {
                 "PALPIX_SIM_PATH", writePresses(scratch).toString(),
                 "PALPIX_SIM_TRACE", journal.toString());
         try (ChildProcess demo = ChildProcess.run(
-                List.of(TestSettings.demoLauncher().toString()), environment)) {
+                List.of(TestSettings.demoLauncher().toString(), "--check-jni"), environment)) {
             demo.awaitLine(PANEL_OPEN::equals, "\"" + PANEL_OPEN + "\"");
-            Screenshot sphere = Screenshot.await(Xdotool.WINDOW_NAME, scratch,
-                    shot -> shot.at(0, 0) == AMBER, "the amber sphere");
-            Screenshot panel = Screenshot.await(PANEL, scratch,
-                    shot -> shot.fractionOf(LAMP_UNLIT) > 0, "the unlit lamp");
-            assertTrue(panel.window.left >= sphere.window.left + sphere.window.width,
-                    "the panel beside the haptic window, not over it");
-            Screenshot screen = Screenshot.screen(scratch);
-            Files.copy(scratch.resolve("window.png"), scratch.resolve("screen.png"),
-                    StandardCopyOption.REPLACE_EXISTING); // for a look after a run
-            assertTrue(screen.shows(sphere.window, AMBER), "the sphere on the screen");
-            assertTrue(screen.shows(panel.window, LAMP_UNLIT), "the panel on the screen");
+            Screenshot panel = assertSideBySide(scratch, "first");
             assertEquals(0.0, panel.fractionOf(LAMP_LIT), "nothing touched on the sphere");
 
             click(panel.window, panel.window.width * 3 / 4, BUTTON_ROW);
@@ -80,9 +83,81 @@ class DemoPanelTest {
             assertTrue(touched.fractionOf(LAMP_UNLIT) == 0, "the lamp lit, not beside one unlit");
             awaitJournal(journal, line -> line.startsWith("event HL_EVENT_TOUCH "), "a touch");
 
+            // Close: the window goes, the panel stays and offers Start again in Close's place.
             click(panel.window, panel.window.width / 2, panel.window.height - BUTTON_ROW);
+            demo.awaitLine(CLOSED::equals, "\"" + CLOSED + "\"");
+            awaitNoHapticWindow(scratch);
+            // The user drags the panel to the middle, where the next window may open.
+            XWindow.run("wmctrl", "-r", PANEL, "-e", "0," + MIDDLE.x + "," + MIDDLE.y + ",-1,-1");
+            Screenshot moved = Screenshot.await(PANEL, scratch,
+                    shot -> Math.abs(shot.window.left - MIDDLE.x) < MOVE_TOLERANCE
+                            && Math.abs(shot.window.top - MIDDLE.y) < MOVE_TOLERANCE,
+                    "the panel moved to the middle");
+            click(moved.window, moved.window.width / 2, moved.window.height - BUTTON_ROW);
+            demo.awaitLine(STARTED_AGAIN::equals, "\"" + STARTED_AGAIN + "\"");
+            assertSideBySide(scratch, "second");
+
+            // The window manager's close of the panel ends the demo: status 0, hooks run.
+            XWindow.run("wmctrl", "-c", PANEL);
             demo.assertEndedWith(0);
-            assertTrue(demo.stderr().contains("Haptic device disposed"), demo.transcript());
+            assertTrue(demo.stdout().contains(ENDED), demo.transcript());
+        }
+    }
+
+    /** The console demo ends on its own when the window manager closes its haptic window. */
+    @Test
+    void consoleDemoEndsWithItsWindow() throws Exception {
+        try (ChildProcess demo = ChildProcess.run(List.of(TestSettings.demoLauncher().toString(),
+                "--check-jni", "--console", "600"),
+                Map.of("PALPIX_JAVA", TestSettings.javaExecutable()))) {
+            demo.awaitLine("report window.display  0"::equals, "the first frame");
+            // By the JVM's pid: an earlier test's demo may still be going away.
+            XWindow window = XWindow.awaitOwnedBy(javaOf(demo), Xdotool.WINDOW_NAME);
+            XWindow.run("wmctrl", "-i", "-c", window.id);
+            demo.awaitLine("report stop window-closed 0"::equals, "the window's stop");
+            demo.assertEndedWith(0);
+            List<String> out = demo.stdout();
+            assertEquals(ENDED, out.get(out.size() - 1), demo.transcript());
+        }
+    }
+
+    /**
+     * The session's sphere and the panel both on the screen, the panel beside the haptic window
+     * wherever the window manager put it (a panel in the way moves aside): every amber pixel of
+     * the sphere shows on the screen.
+     * Returns the panel's picture.
+     */
+    private static Screenshot assertSideBySide(Path scratch, String session) throws Exception {
+        Screenshot haptic = Screenshot.await(Xdotool.WINDOW_NAME, scratch,
+                shot -> shot.at(0, 0) == AMBER, "the amber sphere");
+        Screenshot panel = Screenshot.await(PANEL, scratch,
+                shot -> shot.fractionOf(LAMP_UNLIT) > 0, "the unlit lamp");
+        Screenshot screen = Screenshot.screen(scratch);
+        Files.copy(scratch.resolve("window.png"), scratch.resolve(session + "-screen.png"),
+                StandardCopyOption.REPLACE_EXISTING); // for a look after a run
+        String where = session + " session: haptic window " + haptic.window + ", panel "
+                + panel.window;
+        double shown = (double) screen.count(haptic.window, AMBER)
+                / ((long) haptic.window.width * haptic.window.height);
+        assertEquals(SPHERE_COVERAGE, shown, COVERAGE_TOLERANCE,
+                "the sphere's share of the haptic window on the screen; " + where);
+        assertFalse(haptic.window.overlaps(panel.window), where);
+        assertTrue(screen.shows(panel.window, LAMP_UNLIT), "the panel on the screen; " + where);
+        return panel;
+    }
+
+    /** The JVM that the demo's launcher runs. */
+    private static long javaOf(ChildProcess launcher) {
+        return ProcessHandle.of(launcher.pid()).orElseThrow().descendants()
+                .filter(child -> child.info().command().orElse("").endsWith("/java"))
+                .findFirst().orElseThrow().pid();
+    }
+
+    private static void awaitNoHapticWindow(Path scratch) throws Exception {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(DEADLINE);
+        while (Screenshot.findWindow(Xdotool.WINDOW_NAME, scratch) != null) {
+            if (System.nanoTime() > deadline) fail("the haptic window stayed after Close");
+            Thread.sleep(RETRY_PAUSE);
         }
     }
 
@@ -108,7 +183,7 @@ class DemoPanelTest {
                 && Math.abs(Double.parseDouble(fields[2]) - SQUARE_COVERAGE) < COVERAGE_TOLERANCE;
     }
 
-    /** Clicks at a point of the window; without a window manager xdotool moves there itself. */
+    /** Clicks at a point of the window. */
     private static void click(Screenshot.Window window, int x, int y) throws Exception {
         Xdotool.moveTo(window.id, x, y);
         Xdotool.run("mousedown", "1");

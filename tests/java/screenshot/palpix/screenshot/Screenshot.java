@@ -54,6 +54,17 @@ final class Screenshot {
             hiddenTop = Math.max(0, -top);
         }
 
+        /** Whether the two windows share a pixel of the screen. */
+        boolean overlaps(Window other) {
+            return left < other.left + other.width && other.left < left + width
+                    && top < other.top + other.height && other.top < top + height;
+        }
+
+        @Override
+        public String toString() {
+            return width + "x" + height + "+" + left + "+" + top;
+        }
+
         private static String group(Pattern pattern, String info) {
             Matcher match = pattern.matcher(info);
             if (!match.find()) throw new IllegalStateException("xwininfo said: " + info);
@@ -151,13 +162,19 @@ final class Screenshot {
 
     /** Whether some pixel of this picture of the screen inside another window has the colour. */
     boolean shows(Window inside, int rgb) {
+        return count(inside, rgb) > 0;
+    }
+
+    /** How many pixels of this picture of the screen inside another window have the colour. */
+    long count(Window inside, int rgb) {
+        long count = 0;
         for (int row = Math.max(0, inside.top); row < inside.top + inside.height; row++) {
             for (int column = Math.max(0, inside.left); column < inside.left + inside.width;
                     column++) {
-                if (pixel(column, row) == rgb) return true;
+                if (pixel(column, row) == rgb) count++;
             }
         }
-        return false;
+        return count;
     }
 
     /** The fraction of the whole window that has this colour (the hidden border has none). */

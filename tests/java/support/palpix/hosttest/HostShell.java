@@ -5,6 +5,7 @@ import java.io.IOException;
 import java.io.InputStreamReader;
 import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.StandardCharsets;
+import java.util.concurrent.CountDownLatch;
 import javax.swing.JFrame;
 import javax.swing.SwingUtilities;
 import palpix.haptics.HapticDevice;
@@ -18,7 +19,15 @@ import palpix.haptics.HapticListener;
  *   start W H              -> started true|false
  *   startInBackground W H  -> the same, from a thread of its own, when that start returns
  *   send COMMAND ARGS ID   -> sent ID
+ *   sendInBackground C A I -> the same, from a thread of its own, when that send returns
  *   dispose                -> disposing
+ *   close                  -> closed, once close has returned
+ *   race                   -> dispose and close from two threads at once; each prints as above
+ *   startFailure           -> startFailure CAUSE|none
+ *   shutdownHook           -> from now on the JVM prints "shutdown hook ran" as it ends
+ *   failOn COMMAND         -> from now on the listener throws on that report, once
+ *   closeOn COMMAND        -> from now on the listener calls close on that report, once, and
+ *                             prints what close did: "closedInListener" or a refusal
  *   holdStop               -> from now on the listener keeps the device thread in "stop"...
  *   releaseStop            -> ... until this
  *   exitAfter MS STATUS    -> after MS ms, a thread of its own calls System.exit(STATUS)
@@ -41,11 +50,44 @@ public final class HostShell {
     private static final class PrintingListener extends HapticListener {
         /** Set and cleared by the shell's thread; guarded by this listener. */
         private boolean holdingStop;
+        /** Reports to throw on and to close on, once each; guarded by this listener. */
+        private String failingOn;
+        private String closingOn;
+        /** Set once, before the first start. */
+        private HapticDevice device;
 
         @Override
         public void addMessage(String command, String args, int ID) {
             say("report", command, args, Integer.toString(ID));
             if (command.equals("stop")) awaitRelease();
+            if (take(command, true)) {
+                throw new IllegalStateException("the listener fails on " + command);
+            }
+            if (take(command, false)) {
+                try {
+                    device.close();
+                    say("closedInListener");
+                } catch (RuntimeException refused) {
+                    sayRefused("closeInListener", refused);
+                }
+            }
+        }
+
+        /** Whether this report is the one to fail (or close) on; then no later one is. */
+        private synchronized boolean take(String command, boolean failing) {
+            String wanted = failing ? failingOn : closingOn;
+            if (!command.equals(wanted)) return false;
+            if (failing) failingOn = null;
+            else closingOn = null;
+            return true;
+        }
+
+        synchronized void failOn(String command) {
+            failingOn = command;
+        }
+
+        synchronized void closeOn(String command) {
+            closingOn = command;
         }
 
         synchronized void holdStop(boolean hold) {
@@ -65,6 +107,7 @@ public final class HostShell {
     public static void main(String[] arguments) throws IOException, InterruptedException {
         PrintingListener listener = new PrintingListener();
         HapticDevice device = new HapticDevice(listener);
+        listener.device = device;
         BufferedReader input =
                 new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8));
         for (String line; (line = input.readLine()) != null; ) {
@@ -93,12 +136,42 @@ public final class HostShell {
                 }, "shell-start").start();
                 break;
             case "send":
-                device.send(fields[1], fields[2], Integer.parseInt(fields[3]));
-                say("sent", fields[3]);
+                send(device, fields);
+                break;
+            case "sendInBackground":
+                new Thread(() -> {
+                    try {
+                        send(device, fields);
+                    } catch (InterruptedException e) {
+                        Thread.currentThread().interrupt();
+                    } catch (RuntimeException refused) {
+                        sayRefused(fields[0], refused);
+                    }
+                }, "shell-send").start();
                 break;
             case "dispose":
                 device.dispose();
                 say("disposing");
+                break;
+            case "close":
+                device.close();
+                say("closed");
+                break;
+            case "race":
+                race(device);
+                break;
+            case "startFailure":
+                say("startFailure", device.startFailure().map(Enum::name).orElse("none"));
+                break;
+            case "shutdownHook":
+                Runtime.getRuntime().addShutdownHook(
+                        new Thread(() -> say("shutdown hook ran"), "shell-hook"));
+                break;
+            case "failOn":
+                listener.failOn(fields[1]);
+                break;
+            case "closeOn":
+                listener.closeOn(fields[1]);
                 break;
             case "holdStop":
                 listener.holdStop(true);
@@ -122,6 +195,37 @@ public final class HostShell {
         }
     }
 
+    /** Dispose and close, each from a thread of its own, let go at the same moment. */
+    private static void race(HapticDevice device) throws InterruptedException {
+        CountDownLatch go = new CountDownLatch(1);
+        Thread disposing = racer(go, "dispose", () -> {
+            device.dispose();
+            say("disposing");
+        });
+        Thread closing = racer(go, "close", () -> {
+            device.close();
+            say("closed");
+        });
+        go.countDown();
+        disposing.join();
+        closing.join();
+    }
+
+    private static Thread racer(CountDownLatch go, String verb, Runnable call) {
+        Thread racer = new Thread(() -> {
+            try {
+                go.await();
+                call.run();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            } catch (RuntimeException refused) {
+                sayRefused(verb, refused);
+            }
+        }, "shell-" + verb);
+        racer.start();
+        return racer;
+    }
+
     private static void exitAfter(long delay, int status) {
         Thread exiting = new Thread(() -> {
             try {
@@ -133,6 +237,11 @@ public final class HostShell {
         }, "shell-exit");
         exiting.setDaemon(true);
         exiting.start();
+    }
+
+    private static void send(HapticDevice device, String[] fields) throws InterruptedException {
+        device.send(fields[1], fields[2], Integer.parseInt(fields[3]));
+        say("sent", fields[3]);
     }
 
     /** A window of the host's own beside the device's, as a Swing application has. */

@@ -15,9 +15,10 @@ import java.util.Arrays;
  * "send CMD ARG ID" (once no command is pending, hand it in and wait until it is taken),
  * "awaitInit", "pause MS",
  * "dispose", "disposeWith CMD ARG ID" (a command and dispose in one stay on the monitor),
+ * "close" (a {@link ScriptedSessionHost}'s end of its session),
  * "awaitGo" (until a test's scene sets {@link #go}).
  */
-public final class ScriptedHost {
+public class ScriptedHost {
     // The host contract; the library reads and writes these through JNI.
     boolean initFailed;
     boolean initDone;
@@ -83,6 +84,7 @@ public final class ScriptedHost {
                 case "awaitGo" -> awaitGo();
                 case "dispose" -> disposeWith(null, null, 0);
                 case "disposeWith" -> disposeWith(word[1], word[2], Integer.parseInt(word[3]));
+                case "close" -> requestClose();
                 default -> throw new IllegalArgumentException("unknown step '" + step + "'");
             }
         } catch (InterruptedException e) {
@@ -122,6 +124,11 @@ public final class ScriptedHost {
         long deadline = System.currentTimeMillis() + WAIT_LIMIT_MS;
         while (!go && System.currentTimeMillis() < deadline) Thread.sleep(1);
         timeline("host go=" + go);
+    }
+
+    /** Asks for the end of the session; a host of the raw contract has none. */
+    protected void requestClose() {
+        throw new IllegalArgumentException("a ScriptedHost has no session to close");
     }
 
     private synchronized void disposeWith(String newCommand, String newArgs, int newID) {

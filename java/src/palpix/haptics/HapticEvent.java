@@ -1,0 +1,115 @@
+package palpix.haptics;
+
+/**
+ * One report of a {@link HapticDevice}, typed: what a {@link HapticEventListener} hears. Every
+ * report becomes exactly one event, by {@link #of}:
+ *
+ * <ul>
+ *   <li>"window.display", "", 0: {@link WindowShown};
+ *   <li>"touch", "yes" or "no", the shape's id: {@link Touch};
+ *   <li>"position", "X Y", the shape's id: {@link Position};
+ *   <li>"stop", the cause's word, 0: {@link Stopped}, whatever the word: an unknown one gives
+ *       {@link StopCause#UNKNOWN}, since a host must never miss the end of a session;
+ *   <li>anything else, or a known word whose argument does not fit its record (a position that
+ *       is not two finite numbers, a touch neither "yes" nor "no", a window.display with an
+ *       argument): {@link Unrecognised}, which keeps the report as it came.
+ * </ul>
+ *
+ * <p>Reading a report never throws: the device thread, which delivers it, must not fail over a
+ * text it did not expect.
+ */
+public sealed interface HapticEvent {
+    /** The window showed its first frame: the workspace runs. */
+    record WindowShown() implements HapticEvent {}
+
+    /**
+     * The stylus came into contact with the shape, or left it.
+     *
+     * @param shapeId the touched shape's id
+     * @param touching true when the contact began ("yes"), false when it ended ("no")
+     */
+    record Touch(int shapeId, boolean touching) implements HapticEvent {}
+
+    /**
+     * Where the stylus is while it touches the shape: x and y run from 0 to 1 across the shape,
+     * 0.5 0.5 over its middle, x to the right and y up.
+     *
+     * @param x across the shape, 0 at its left edge and 1 at its right
+     * @param y across the shape, 0 at its bottom edge and 1 at its top
+     * @param shapeId the id the device gives with the motion: the touched shape's
+     */
+    record Position(double x, double y, int shapeId) implements HapticEvent {}
+
+    /**
+     * The session ended; no other event follows it.
+     *
+     * @param cause why, as the report named it
+     */
+    record Stopped(StopCause cause) implements HapticEvent {}
+
+    /**
+     * A report that fits none of the other events, kept as it came.
+     *
+     * @param command the report's word
+     * @param args its argument text
+     * @param id its integer id
+     */
+    record Unrecognised(String command, String args, int id) implements HapticEvent {}
+
+    /**
+     * The event a raw report stands for (see the list above). Never throws.
+     *
+     * @param command the report's word, as {@link HapticListener#addMessage} receives it
+     * @param args its argument text
+     * @param id its integer id
+     * @return the event; {@link Unrecognised} for a report that fits no other
+     */
+    static HapticEvent of(String command, String args, int id) {
+        if (command == null || args == null) return new Unrecognised(command, args, id);
+        switch (command) {
+            case "window.display":
+                if (args.isEmpty()) return new WindowShown();
+                break;
+            case "touch":
+                if (args.equals("yes")) return new Touch(id, true);
+                if (args.equals("no")) return new Touch(id, false);
+                break;
+            case "position":
+                String[] xy = args.split(" ", -1);
+                if (xy.length == 2 && isPlainDecimal(xy[0]) && isPlainDecimal(xy[1])) {
+                    double x = Double.parseDouble(xy[0]);
+                    double y = Double.parseDouble(xy[1]);
+                    // Hundreds of digits overflow to infinity.
+                    if (Double.isFinite(x) && Double.isFinite(y)) return new Position(x, y, id);
+                }
+                break;
+            case "stop":
+                return new Stopped(StopCause.of(args));
+            default:
+                break;
+        }
+        return new Unrecognised(command, args, id);
+    }
+
+    /**
+     * Whether the text is a plain decimal as the library writes it ("0.500000", "-0.25"): an
+     * optional sign, digits with at most one point among them, nothing else. No exponent, NaN,
+     * infinity or hex, so that {@link Double#parseDouble} takes it without throwing.
+     */
+    private static boolean isPlainDecimal(String text) {
+        int start = !text.isEmpty() && (text.charAt(0) == '-' || text.charAt(0) == '+') ? 1 : 0;
+        boolean digit = false;
+        boolean point = false;
+        for (int i = start; i < text.length(); i++) {
+            char c = text.charAt(i);
+            if (c >= '0' && c <= '9') {
+                digit = true;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                return false;
+            }
+        }
+        return digit;
+    }
+}

@@ -1,0 +1,44 @@
+package palpix.haptics;
+
+import java.util.Objects;
+
+/**
+ * Receives the reports of a {@link HapticDevice} as typed {@link HapticEvent}s; a lambda will do:
+ *
+ * <pre>{@code
+ * HapticDevice device = HapticDevice.withEvents(event -> {
+ *     if (event instanceof HapticEvent.Touch touch && touch.touching()) System.out.println("touch");
+ * });
+ * }</pre>
+ *
+ * <p>Threads and failures as for {@link HapticListener#addMessage}: {@link #onEvent} runs on the
+ * device thread and must return quickly, never waiting on the device; an exception it throws is
+ * the listener's failure, which ends the session.
+ */
+@FunctionalInterface
+public interface HapticEventListener {
+    /**
+     * Called once per report, on the device thread.
+     *
+     * @param event the report, typed; never null
+     */
+    void onEvent(HapticEvent event);
+
+    /**
+     * The raw listener that hands each report to {@code listener} as an event, for
+     * {@link HapticDevice#HapticDevice(HapticListener)}.
+     *
+     * @param listener receives every report, typed
+     * @return a listener for the raw reports
+     * @throws NullPointerException if {@code listener} is null
+     */
+    static HapticListener asHapticListener(HapticEventListener listener) {
+        Objects.requireNonNull(listener, "the HapticEventListener must not be null");
+        return new HapticListener() {
+            @Override
+            public void addMessage(String command, String args, int ID) {
+                listener.onEvent(HapticEvent.of(command, args, ID));
+            }
+        };
+    }
+}

@@ -1,0 +1,38 @@
+package palpix.hosttest;
+
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import palpix.haptics.HapticDevice;
+import palpix.haptics.HapticEvent;
+import palpix.haptics.Shape;
+
+/**
+ * A host written against the typed layer alone, for a test that runs it as a child JVM: it
+ * prints every event as "event " and the record, starts a session, waits for the first touch,
+ * switches to the square and back to the sphere, closes the session, and returns from main.
+ */
+public final class TypedHost {
+    /** Longest wait for the first touch [s]; a hang guard. */
+    private static final long TOUCH_DEADLINE = 60;
+
+    private TypedHost() {}
+
+    public static void main(String[] arguments) throws InterruptedException {
+        CountDownLatch touched = new CountDownLatch(1);
+        HapticDevice device = HapticDevice.withEvents(event -> {
+            System.out.println("event " + event);
+            if (event instanceof HapticEvent.Touch && ((HapticEvent.Touch) event).touching()) {
+                touched.countDown();
+            }
+        });
+        boolean started = device.start(300, 300);
+        System.out.println("started " + started);
+        if (!started) return;
+        if (!touched.await(TOUCH_DEADLINE, TimeUnit.SECONDS)) System.out.println("no touch");
+        device.change(Shape.SQUARE, 1);
+        device.change(Shape.SPHERE, 2);
+        device.send("noop", "", 3); // returns once the sphere's change is taken
+        device.close();
+        System.out.println("closed");
+    }
+}
