@@ -48,7 +48,7 @@ import java.util.function.BooleanSupplier;
  * <p>The package-private fields below are the contract with the native library, which finds them
  * by name. Both sides touch them only while holding this object's monitor.
  */
-public class HapticDevice implements AutoCloseable {
+public final class HapticDevice implements AutoCloseable {
     /**
      * The native library: from the folders of the system property {@code palpix.library.path},
      * beside an installed palpix, from {@code java.library.path}, or else the copy in this jar.
