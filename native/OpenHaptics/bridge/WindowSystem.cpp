@@ -56,14 +56,12 @@ template <typename Handler, typename... Args> int passOn(Handler handler, Args..
     return result;
 }
 
-int onXError(Display *display, XErrorEvent *error) {
-    if (!onDeviceThread()) return passOn(previousErrorHandler.load(), display, error);
-    char cause[kCauseSize];
-    XGetErrorText(display, error->error_code, cause, sizeof cause);
-    char line[kLineSize];
-    std::snprintf(line, sizeof line, "X error on display \"%s\": %s (request %d.%d)",
-                  DisplayString(display), cause, error->request_code, error->minor_code);
-    fail(line);
+// Any thread: asks the kernel whether the server hung up, without touching Xlib.
+bool windowConnectionLost() {
+    Display *const display = windowConnection.load();
+    if (display == nullptr) return false;
+    pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
+    return ::poll(&connection, 1, 0) == 1 && (connection.revents & kHungUp) != 0;
 }
 
 [[noreturn]] void failOnLostConnection(Display *display) {
@@ -73,12 +71,18 @@ int onXError(Display *display, XErrorEvent *error) {
     fail(line);
 }
 
-// Any thread: asks the kernel whether the server hung up, without touching Xlib.
-bool windowConnectionLost() {
-    Display *const display = windowConnection.load();
-    if (display == nullptr) return false;
-    pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
-    return ::poll(&connection, 1, 0) == 1 && (connection.revents & kHungUp) != 0;
+int onXError(Display *display, XErrorEvent *error) {
+    if (!onDeviceThread()) return passOn(previousErrorHandler.load(), display, error);
+    // The server destroys a killed client's windows once it has closed the client's
+    // connection: an error about them on another connection of this thread (the desktop
+    // watch) is that loss, met first.
+    if (windowConnectionLost()) failOnLostConnection(windowConnection.load());
+    char cause[kCauseSize];
+    XGetErrorText(display, error->error_code, cause, sizeof cause);
+    char line[kLineSize];
+    std::snprintf(line, sizeof line, "X error on display \"%s\": %s (request %d.%d)",
+                  DisplayString(display), cause, error->request_code, error->minor_code);
+    fail(line);
 }
 
 // Must not return on the device thread: Xlib ends the process itself when it does. On
