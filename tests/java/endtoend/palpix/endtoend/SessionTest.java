@@ -134,13 +134,7 @@ class SessionTest {
             host.awaitReport(r -> r.is("stop", "window-closed"), "the window's stop");
             host.tell("send", "change", "square", "1");
             host.awaitLine(line -> line.startsWith("refused\tsend"), "the send after the end");
-            host.tell("start", "300", "300");
-            awaitNth(host, "started\ttrue", 2, "the second start");
-            awaitNthReport(host, new Report("window.display", "", 0), 2, "the second window");
-            host.tell("close");
-            host.awaitLine("closed"::equals, "the close");
-            host.endInput();
-            host.assertEndedWith(0);
+            startASecondSessionAndEnd(host);
 
             // Refused as soon as the listener heard the stop: the session is ending or has ended.
             assertTrue(lines(host, "refused\tsend").get(0).matches(
@@ -160,13 +154,7 @@ class SessionTest {
             host.tell("failOn", failingReport);
             host.tell("start", "300", "300");
             host.awaitReport(r -> r.is("stop", "listener-failed"), "the failed session's stop");
-            host.tell("start", "300", "300");
-            awaitNth(host, "started\ttrue", 2, "the second start");
-            awaitNthReport(host, new Report("window.display", "", 0), 2, "the second window");
-            host.tell("close");
-            host.awaitLine("closed"::equals, "the close");
-            host.endInput();
-            host.assertEndedWith(0);
+            startASecondSessionAndEnd(host);
 
             List<String> errors = host.stderr();
             String description = "java.lang.IllegalStateException: the listener fails on "
@@ -355,6 +343,17 @@ class SessionTest {
         host.awaitLine("closed"::equals, "the first session's close");
         startAndAwaitWindow(host);
         return host;
+    }
+
+    /** After the first session's end: a second one starts and draws, then the host ends cleanly. */
+    private static void startASecondSessionAndEnd(ChildProcess host) throws Exception {
+        host.tell("start", "300", "300");
+        awaitNth(host, "started\ttrue", 2, "the second start");
+        awaitNthReport(host, new Report("window.display", "", 0), 2, "the second window");
+        host.tell("close");
+        host.awaitLine("closed"::equals, "the close");
+        host.endInput();
+        host.assertEndedWith(0);
     }
 
     /** Starts a session and waits for its first frame. */
