@@ -75,10 +75,13 @@ public sealed interface HapticEvent {
                 if (args.equals("no")) return new Touch(id, false);
                 break;
             case "position":
-                String[] xy = args.split(" ", -1);
-                if (xy.length == 2 && isPlainDecimal(xy[0]) && isPlainDecimal(xy[1])) {
-                    double x = Double.parseDouble(xy[0]);
-                    double y = Double.parseDouble(xy[1]);
+                // Comes every frame of a contact: one space, found without a split's array.
+                int space = args.indexOf(' ');
+                String xText = space < 0 ? "" : args.substring(0, space);
+                String yText = space < 0 ? "" : args.substring(space + 1);
+                if (isPlainDecimal(xText) && isPlainDecimal(yText)) {
+                    double x = Double.parseDouble(xText);
+                    double y = Double.parseDouble(yText);
                     // Hundreds of digits overflow to infinity.
                     if (Double.isFinite(x) && Double.isFinite(y)) return new Position(x, y, id);
                 }
