@@ -44,8 +44,8 @@ void nameWindow(Display *display, Window window) {
         XFree(machine.value);
     }
     // At once: GLUT has just asked for the window to be mapped, and some window managers read
-    // the class only as they take a window on. And made by the server before the watching
-    // connection names the window.
+    // the class only as they take a window on. And the server has made the window before
+    // the watching connection selects its events.
     XSync(display, False);
 }
 

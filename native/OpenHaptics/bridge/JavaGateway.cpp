@@ -60,17 +60,13 @@ void failedCall() {
     callFailed = true;
 }
 
-// The lines of a failed call into Java, then the VM's description of the exception.
-void failOnException(const char *line) {
+// True when the call failed and the session is to end, after the lines of the failure
+// and the VM's description of the exception.
+bool failedOnException(const char *line) {
+    if (!javaBindings.env->ExceptionCheck()) return false;
     printLine(kExceptionLine);
     printLine(line);
     failedCall();
-}
-
-// True when the call failed and the session is to end.
-bool failedOnException(const char *line) {
-    if (!javaBindings.env->ExceptionCheck()) return false;
-    failOnException(line);
     return true;
 }
 
