@@ -272,27 +272,26 @@ void Toolkit::endShape() {
                                                     regional ? &cover : nullptr);
     const SurfaceCapture::Unrenderable &beyond = session.capture.lastUnrenderable();
     const DepthSurface::Region &read = captured.region();
+    JournalLine line("surface");
+    line.count(session.shapeId);
     if (beyond.found)
-        state.journal.write(JournalLine("surface")
-                                .count(session.shapeId)
-                                .word("refused: a drawable of")
-                                .count(beyond.width)
-                                .word("x")
-                                .count(beyond.height)
-                                .word("pixels, larger than the GL renders:")
-                                .count(beyond.mostWidth)
-                                .word("x")
-                                .count(beyond.mostHeight));
+        line.word("refused: a drawable of")
+            .count(beyond.width)
+            .word("x")
+            .count(beyond.height)
+            .word("pixels, larger than the GL renders:")
+            .count(beyond.mostWidth)
+            .word("x")
+            .count(beyond.mostHeight);
     else
-        state.journal.write(JournalLine("surface")
-                                .count(session.shapeId)
-                                .fixed(captured.coverage())
-                                .fixed(captured.zMin())
-                                .fixed(captured.zMax())
-                                .count(read.column)
-                                .count(read.row)
-                                .count(read.columns)
-                                .count(read.rows));
+        line.fixed(captured.coverage())
+            .fixed(captured.zMin())
+            .fixed(captured.zMax())
+            .count(read.column)
+            .count(read.row)
+            .count(read.columns)
+            .count(read.rows);
+    state.journal.write(line);
     pool.keep(std::move(captured));
 }
 
