@@ -23,6 +23,10 @@ install(FILES
     ${PROJECT_BINARY_DIR}/palpix-config-version.cmake
   DESTINATION ${PALPIX_INSTALL_CMAKEDIR})
 
+# The package is the top-level project's to make: a project that takes palpix in packages itself.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
 # `cpack -G DEB` in the build folder: one Debian package of everything installed, laid out
 # under /usr. dpkg-shlibdeps declares the native libraries it links (GLUT, GL, the C++
 # runtime); the Java runtime that loads it is declared here.
