@@ -5,11 +5,13 @@ stylus, the proxy, the contact and the force went; refusals of bad recordings.
 Environment: PALPIX_PLOT, the palpix-plot command under test; PALPIX_PLOT_SOURCE, the
 folder of palpix_plot.py (whose figure gives where each data point lands in the picture);
 PALPIX_RECORDING, the simulated device's recording of a frame-clock run along the path
-file PALPIX_STROKE_PATH over the sphere (see RealRunTest).
+file PALPIX_STROKE_PATH over the sphere (see RealRunTest); PALPIX_WORDS_HEADER, the
+library's palpix/Words.h, whose device figures the build gives palpix-plot.
 """
 
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -245,6 +247,22 @@ class LostStepsTest(unittest.TestCase):
         recording = palpix_plot.parse_recording(text.splitlines(), "r")
         self.assertEqual(len(recording), 3)
         self.assertEqual(recording.columns["time_ms"], [0, 613, 654])
+
+
+class SharedFiguresTest(unittest.TestCase):
+    """The device's figures in palpix-plot are the header's, read here on their own."""
+
+    def header_doubles(self):
+        with open(os.environ["PALPIX_WORDS_HEADER"], encoding="utf-8") as header:
+            found = re.findall(r"^constexpr double k(\w+) = ([0-9.]+);", header.read(), re.M)
+        return {name: float(value) for name, value in found}
+
+    def test_the_workspace_and_the_force_limit_are_the_headers(self):
+        figures = self.header_doubles()
+        self.assertEqual(palpix_plot.WORKSPACE, (figures["WorkspaceWidth"],
+                                                 figures["WorkspaceHeight"],
+                                                 figures["WorkspaceDepth"]))
+        self.assertEqual(palpix_plot.MAX_FORCE, figures["MaxForce"])
 
 
 class BadRecordingTest(unittest.TestCase):

@@ -1,10 +1,13 @@
 // The record in which commands come in from the host and reports go out to it.
 #pragma once
 
+#include "palpix/Words.h"
+
 #include <cstdint>
 
-constexpr int kCommandSize = 32; // [bytes] 31 of text and the NUL
-constexpr int kArgsSize = 64;    // [bytes] 63 of text and the NUL
+// [bytes] with the NUL: the host checks its texts against the same limits.
+constexpr int kCommandSize = palpix::words::kCommandSize;
+constexpr int kArgsSize = palpix::words::kArgsSize;
 
 // Texts are NUL-terminated modified UTF-8; only the bytes up to each NUL count.
 struct Message {

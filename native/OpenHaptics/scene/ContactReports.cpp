@@ -3,16 +3,14 @@
 // report on the stack: nothing here touches the heap.
 #include "scene/XYScene.h"
 
+#include "palpix/Words.h"
+
 #include <charconv>
 
 namespace palpix {
 
 namespace {
 
-constexpr char kTouchCommand[] = "touch";
-constexpr char kTouchedArgs[] = "yes";
-constexpr char kUntouchedArgs[] = "no";
-constexpr char kPositionCommand[] = "position";
 constexpr int kPositionDecimals = 6; // as "%f" writes them
 
 // Moves the shape's span of -0.5..0.5 to 0..1 for the host.
@@ -43,7 +41,8 @@ void touchCallback(HLenum event, HLuint object, HLenum /*thread*/, HLcache * /*c
     const bool touch = event == HL_EVENT_TOUCH;
     scene->touched = touch;
     Message report;
-    fillMessage(report, reportId(object), kTouchCommand, touch ? kTouchedArgs : kUntouchedArgs);
+    fillMessage(report, reportId(object), words::kReportTouch,
+                touch ? words::kTouchYes : words::kTouchNo);
     scene->sink(&report);
 }
 
@@ -61,7 +60,7 @@ void motionCallback(HLenum /*event*/, HLuint object, HLenum /*thread*/, HLcache 
     *end = '\0';
     // The report's field cuts a text that a huge coordinate makes too long.
     Message report;
-    fillMessage(report, reportId(object), kPositionCommand, text);
+    fillMessage(report, reportId(object), words::kReportPosition, text);
     scene->sink(&report);
 }
 

@@ -1,5 +1,6 @@
 #include "scene/XYScene.h"
 
+#include "palpix/Words.h"
 #include "scene/SceneShapes.h"
 
 #include <GL/glut.h>
@@ -20,10 +21,6 @@ constexpr double kViewBottom = -1.0;
 constexpr double kViewTop = 1.0;
 constexpr double kViewNear = -1.0;
 constexpr double kViewFar = 1.0;
-
-constexpr char kChangeCommand[] = "change";
-constexpr char kCircleArgs[] = "circle";
-constexpr char kSquareArgs[] = "square";
 
 // Equal as terminated texts, reading no further than the field holds.
 template <std::size_t N> bool fieldEquals(const char (&field)[N], const char *text) {
@@ -91,10 +88,10 @@ void XYScene::initGraphics() {
 }
 
 int XYScene::processMessage(const Message *message) {
-    if (fieldEquals(message->command, kChangeCommand)) {
-        if (fieldEquals(message->args, kCircleArgs)) {
+    if (fieldEquals(message->command, words::kCommandChange)) {
+        if (fieldEquals(message->args, words::kShapeCircle)) {
             circleSelected = 1;
-        } else if (fieldEquals(message->args, kSquareArgs)) {
+        } else if (fieldEquals(message->args, words::kShapeSquare)) {
             circleSelected = 0;
         }
     }

@@ -15,7 +15,7 @@ import java.util.Optional;
  * _NET_WM_PID}, where set) that lies on top.
  */
 final class HapticWindowFinder {
-    static final String TITLE = "Haptic Device Window";
+    static final String TITLE = Words.WINDOW_TITLE;
     private static final String PID_PROPERTY = "_NET_WM_PID";
     /** How deep below the root a client window may lie: the frames of reparenting managers. */
     private static final int DEPTH = 4;

@@ -2,7 +2,6 @@ package palpix.demo;
 
 import java.awt.GraphicsEnvironment;
 import java.awt.Rectangle;
-import java.util.Locale;
 import java.util.Optional;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
@@ -119,9 +118,9 @@ final class PanelDemo {
     private void show(HapticEvent event) {
         panel.show(event);
         if (event instanceof HapticEvent.Stopped) {
-            String cause = ((HapticEvent.Stopped) event).cause().name();
-            System.out.println("palpix-demo: session ended: "
-                    + cause.toLowerCase(Locale.ROOT).replace('_', '-'));
+            String cause = ((HapticEvent.Stopped) event).cause().word(); // null: a newer word
+            System.out.println(
+                    "palpix-demo: session ended: " + (cause == null ? "unknown" : cause));
         }
     }
 

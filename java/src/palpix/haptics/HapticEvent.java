@@ -67,14 +67,14 @@ public sealed interface HapticEvent {
     static HapticEvent of(String command, String args, int id) {
         if (command == null || args == null) return new Unrecognised(command, args, id);
         switch (command) {
-            case "window.display":
+            case Words.REPORT_WINDOW_DISPLAY:
                 if (args.isEmpty()) return new WindowShown();
                 break;
-            case "touch":
-                if (args.equals("yes")) return new Touch(id, true);
-                if (args.equals("no")) return new Touch(id, false);
+            case Words.REPORT_TOUCH:
+                if (args.equals(Words.TOUCH_YES)) return new Touch(id, true);
+                if (args.equals(Words.TOUCH_NO)) return new Touch(id, false);
                 break;
-            case "position":
+            case Words.REPORT_POSITION:
                 // Comes every frame of a contact: one space, found without a split's array.
                 int space = args.indexOf(' ');
                 String xText = space < 0 ? "" : args.substring(0, space);
@@ -86,7 +86,7 @@ public sealed interface HapticEvent {
                     if (Double.isFinite(x) && Double.isFinite(y)) return new Position(x, y, id);
                 }
                 break;
-            case "stop":
+            case Words.REPORT_STOP:
                 return new Stopped(StopCause.of(args));
             default:
                 break;

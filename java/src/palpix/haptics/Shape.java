@@ -8,9 +8,9 @@ package palpix.haptics;
  */
 public enum Shape {
     /** The sphere, whose outline in the window is a circle: "change" "circle". */
-    SPHERE("circle"),
+    SPHERE(Words.SHAPE_CIRCLE),
     /** The square, a flat plate facing the user: "change" "square". */
-    SQUARE("square");
+    SQUARE(Words.SHAPE_SQUARE);
 
     /** The command word that selects each shape, the argument of "change". */
     private final String word;

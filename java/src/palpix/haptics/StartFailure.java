@@ -7,14 +7,14 @@ package palpix.haptics;
  */
 public enum StartFailure {
     /** No haptic device answered (with the simulated device: {@code PALPIX_SIM_DEVICE=absent}). */
-    NO_DEVICE("no-device"),
+    NO_DEVICE(Words.START_NO_DEVICE),
     /**
      * The device's set-up could not be used: with the simulated device, a {@code PALPIX_SIM_*}
      * setting that was not understood, or a file it names that cannot be read or written.
      */
-    BAD_DEVICE_SETTINGS("bad-device-settings"),
+    BAD_DEVICE_SETTINGS(Words.START_BAD_DEVICE_SETTINGS),
     /** No X display could be opened: {@code DISPLAY} is not set or names no X server. */
-    NO_DISPLAY("no-display"),
+    NO_DISPLAY(Words.START_NO_DISPLAY),
     /** The native library could not be loaded: {@code start} threw the UnsatisfiedLinkError. */
     LIBRARY_NOT_LOADED("library-not-loaded");
 

@@ -7,17 +7,17 @@ package palpix.haptics;
  */
 public enum StopCause {
     /** {@link HapticDevice#dispose}: the empty argument; the process ends right after. */
-    DISPOSED(""),
+    DISPOSED(Words.STOP_DISPOSED),
     /** {@link HapticDevice#close}: the session ended, the process goes on. */
-    CLOSED("closed"),
+    CLOSED(Words.STOP_CLOSED),
     /** The window's close button (the window manager's close request). */
-    WINDOW_CLOSED("window-closed"),
+    WINDOW_CLOSED(Words.STOP_WINDOW_CLOSED),
     /** The listener threw; the exception was described on standard error. */
-    LISTENER_FAILED("listener-failed"),
+    LISTENER_FAILED(Words.STOP_LISTENER_FAILED),
     /** The window system failed: the X connection was lost, the window destroyed by another. */
-    WINDOW_SYSTEM_FAILED("window-system-failed"),
+    WINDOW_SYSTEM_FAILED(Words.STOP_WINDOW_SYSTEM_FAILED),
     /** The device did not start. */
-    START_FAILED("start-failed"),
+    START_FAILED(Words.STOP_START_FAILED),
     /** A word this version does not know: a newer library's cause. */
     UNKNOWN(null);
 

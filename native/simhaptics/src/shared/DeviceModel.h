@@ -2,15 +2,20 @@
 // desktop size, and the constants of its servo steps.
 #pragma once
 
+#include "palpix/Words.h"
+
 namespace simhaptics {
 
-// The box the stylus tip can reach, centred on the device's origin [mm].
-constexpr double kWorkspaceWidth = 160.0;  // x, left to right
-constexpr double kWorkspaceHeight = 120.0; // y, bottom to top
-constexpr double kWorkspaceDepth = 120.0;  // z, away from to towards the user
+// The box the stylus tip can reach, centred on the device's origin [mm]; its figures are
+// shared with palpix-plot, which draws what the stylus can reach.
+constexpr double kWorkspaceWidth = palpix::words::kWorkspaceWidth;   // x, left to right
+constexpr double kWorkspaceHeight = palpix::words::kWorkspaceHeight; // y, bottom to top
+// z, away from to towards the user
+constexpr double kWorkspaceDepth = palpix::words::kWorkspaceDepth;
 
-constexpr double kMaxForce = 3.0;         // [N] the motors' continuous limit
-constexpr double kContactStiffness = 0.9; // [N/mm] of the spring between proxy and stylus
+constexpr double kMaxForce = palpix::words::kMaxForce; // [N] the motors' continuous limit
+// [N/mm] of the spring between proxy and stylus
+constexpr double kContactStiffness = palpix::words::kContactStiffness;
 
 constexpr int kServoStep = 1; // [ms] one servo step; the real-time clock runs at 1 kHz
 
