@@ -42,7 +42,7 @@ jvmtiEnv *jvmti();
 
 // How many local references the main thread holds, in all its local frames, as the VM's
 // heap walk finds them among its roots. -Xcheck:jni warns of a frame past its
-// capacity on some JDKs only (17 does, 25 no longer): this count holds on each.
+// capacity on some JDKs only (17 does, 25 does not): this count holds on each.
 int localReferences();
 
 // A local frame for the references a test makes on the main thread, which never

@@ -67,7 +67,7 @@ struct Misuse {
 };
 
 // Every JDK reports a class descriptor given to FindClass. JDK 17 checks a local frame's
-// capacity, JDK 25 no longer does (the footprint tests count references themselves).
+// capacity, JDK 25 does not (the footprint tests count references themselves).
 constexpr Misuse kMisuses[] = {
     {"DISABLED_FindClassByDescriptor", "WARNING in native method: JNI FindClass", 0},
     {"DISABLED_OverfillLocalFrame", "WARNING: JNI local refs:", 17},

@@ -116,7 +116,8 @@ void atProcessEnd(int status, void *) {
 }
 
 void installHandler() {
-    // Without the handler the process ends as before; nothing else can be done here.
+    // Without the handler the process ends as the C library ends it; nothing else can be
+    // done here.
     (void)on_exit(atProcessEnd, nullptr);
 }
 

@@ -2,8 +2,7 @@ package palpix.haptics;
 
 /**
  * Why {@link HapticDevice#start} did not start the device, as {@link HapticDevice#startFailure}
- * tells it. The lines on standard error that name the detail (the display, the setting) are
- * printed as before.
+ * tells it. The detail (the display, the setting) is in the library's lines on standard error.
  */
 public enum StartFailure {
     /** No haptic device answered (with the simulated device: {@code PALPIX_SIM_DEVICE=absent}). */

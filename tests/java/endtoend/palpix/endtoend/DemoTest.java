@@ -88,8 +88,8 @@ class DemoTest {
             assertEquals(stderr, demo.stderr(), demo.transcript());
             List<String> out = demo.stdout();
             if (status == 0) assertEquals(ENDED, out.get(out.size() - 1), demo.transcript());
-            // The JVM's signal check under -Xcheck:jni misread its own handlers when the
-            // process ended through the C library's exit: the demo's end no longer does.
+            // The JVM's signal check under -Xcheck:jni misreads its own handlers when the
+            // process ends through the C library's exit, which the demo's end does not.
             assertTrue(out.stream().noneMatch(line -> line.contains("handler modified")),
                     demo.transcript());
             if (!args.contains(CHECK_JNI)) {
