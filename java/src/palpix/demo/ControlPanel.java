@@ -173,8 +173,10 @@ final class ControlPanel extends JFrame {
                 return "the window system failed";
             case START_FAILED:
                 return "the device did not start";
+            case DISPOSED:
+                return "disposed";
             default:
-                return cause.name().toLowerCase(Locale.ROOT);
+                return "for a reason this demo does not know";
         }
     }
 
