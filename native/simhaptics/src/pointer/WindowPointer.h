@@ -4,7 +4,7 @@
 // Client thread only: it needs the current GL context.
 #pragma once
 
-#include <simhaptics/Simulator.h>
+#include "pointer/PointerState.h"
 
 namespace simhaptics {
 
