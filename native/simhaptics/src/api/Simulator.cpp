@@ -28,4 +28,8 @@ SIMHAPTICS_EXPORT bool lastSurface(HLuint shape, SurfaceInfo *info) {
                    [&] { return Toolkit::instance().lastSurface(shape, info); });
 }
 
+SIMHAPTICS_EXPORT bool servoCounts(ServoCounts *counts) {
+    return Toolkit::instance().servoCounts(counts);
+}
+
 } // namespace simhaptics

@@ -9,6 +9,7 @@
 #include "servo/PointerStylus.h"
 #include "settings/PathFile.h"
 #include "settings/SettingsReader.h"
+#include "shared/DeviceModel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -378,6 +379,14 @@ bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
     constexpr std::size_t kMapsPerShape = 2;
     info->keptBytes = state.session.capture.keptBytes(shape) +
                       kMapsPerShape * surface->heightMap().capacity() * sizeof(float);
+    return true;
+}
+
+bool Toolkit::servoCounts(ServoCounts *counts) const {
+    if (!state.session.clock) return false;
+    const DeviceState device = state.session.exchange->device();
+    counts->steps = static_cast<std::uint64_t>(device.time) / kServoStep;
+    counts->heldSteps = device.heldSteps;
     return true;
 }
 

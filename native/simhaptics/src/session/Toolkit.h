@@ -78,6 +78,7 @@ public:
     void shutdown();
     void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
     bool lastSurface(HLuint shape, SurfaceInfo *info) const;
+    bool servoCounts(ServoCounts *counts) const;
     void injectPointer(const PointerState &pointer);
 
     // Ends the servo thread and writes out the recording; for the exit handler.
