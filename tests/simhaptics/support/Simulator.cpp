@@ -3,6 +3,7 @@
 #include "api/Export.h"
 #include "api/Guard.h"
 #include "session/Toolkit.h"
+#include "shared/DeviceModel.h"
 
 #include <simhaptics/Simulator.h>
 
@@ -50,6 +51,15 @@ public:
         return true;
     }
 
+    bool servoCounts(ServoCounts *counts) const {
+        const Toolkit::Session &session = toolkit.state.session;
+        if (!session.clock) return false;
+        const DeviceState device = session.exchange->device();
+        counts->steps = static_cast<std::uint64_t>(device.time) / kServoStep;
+        counts->heldSteps = device.heldSteps;
+        return true;
+    }
+
 private:
     Toolkit &toolkit;
 };
@@ -79,5 +89,7 @@ SIMHAPTICS_EXPORT void injectPointer(const PointerState &pointer) {
 SIMHAPTICS_EXPORT bool lastSurface(HLuint shape, SurfaceInfo *info) {
     return guarded("lastSurface", false, [&] { return controls().lastSurface(shape, info); });
 }
+
+SIMHAPTICS_EXPORT bool servoCounts(ServoCounts *counts) { return controls().servoCounts(counts); }
 
 } // namespace simhaptics

@@ -9,6 +9,7 @@
 #include <HL/hl.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace simhaptics {
 
@@ -52,5 +53,15 @@ struct SurfaceInfo {
 
 // False when the shape has no surface (never specified, or not in the last frame).
 bool lastSurface(HLuint shape, SurfaceInfo *info);
+
+// The servo's steps in the open device's session, and those of them that held the contact
+// because the stylus lay outside the region read.
+struct ServoCounts {
+    std::uint64_t steps = 0;
+    std::uint64_t heldSteps = 0;
+};
+
+// False while no device is open.
+bool servoCounts(ServoCounts *counts);
 
 } // namespace simhaptics
