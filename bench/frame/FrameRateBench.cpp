@@ -184,9 +184,10 @@ double heapPeakSince(long long start) {
 // Frames run back to back as a host runs them, in a new session from its first frame on:
 // what they read, kept and held, and the most heap they took beside as many bare frames.
 void measureSteadyFrames() {
+    palpix::bench::closeScene();
     const long long before = palpix::bench::heapInUse();
     palpix::bench::resetHeapPeak();
-    palpix::bench::restartScene();
+    palpix::bench::reopenScene();
     const simhaptics::ServoCounts from = servoCountsNow();
     for (int i = 0; i < kWarmUpFrames; ++i) library();
     for (int i = 0; i < kSteadyFrames; ++i) libraryKept();

@@ -35,9 +35,12 @@ void startScene(const char *title, int size) {
     resizeWindow(size, size);
 }
 
-void restartScene() {
+void closeScene() {
     scene->releaseHaptics();
     scene.reset();
+}
+
+void reopenScene() {
     scene = std::make_unique<XYScene>(dropReport);
     if (!scene->initHaptics()) giveUp("the haptic device did not open again");
     scene->initGraphics();

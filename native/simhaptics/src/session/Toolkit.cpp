@@ -286,7 +286,7 @@ void Toolkit::endShape() {
     DepthSurface captured = session.capture.capture(session.shapeId, pool.previous(session.shapeId),
                                                     pool.room(session.shapeId, *session.exchange),
                                                     regional ? &cover : nullptr);
-    const SurfaceCapture::Unrenderable &beyond = session.capture.lastUnrenderable();
+    const Unrenderable &beyond = session.capture.lastUnrenderable();
     const DepthSurface::Region &read = captured.region();
     JournalLine line("surface");
     line.count(session.shapeId);
