@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string_view>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,9 +19,8 @@ namespace simhaptics {
 namespace {
 
 // The variables' values, in the table's order; nullptr for one unset.
-GivenSettings variables(const char *device, const char *clock, const char *stylus,
-                        const char *path, const char *trace, const char *record,
-                        const char *capture = nullptr) {
+GivenSettings variables(const char *device, const char *clock, const char *stylus, const char *path,
+                        const char *trace, const char *record, const char *capture = nullptr) {
     GivenSettings given;
     given.values = {device, clock, stylus, path, trace, record, capture};
     return given;
@@ -66,10 +65,9 @@ TEST(SettingsReaderTest, ReadsEachSettingAndNamesAValueNotUnderstood) {
                                           << ", clock " << (c.clock ? c.clock : "(unset)"));
         Settings settings;
         std::string error;
-        ASSERT_EQ(
-            readSettings(variables(c.device, c.clock, nullptr, c.path, c.trace, c.record),
-                         &settings, &error),
-            c.read);
+        ASSERT_EQ(readSettings(variables(c.device, c.clock, nullptr, c.path, c.trace, c.record),
+                               &settings, &error),
+                  c.read);
         EXPECT_EQ(error, c.error);
         if (!c.read) continue;
         EXPECT_EQ(settings.deviceAbsent, c.absent);
@@ -106,10 +104,9 @@ TEST(SettingsReaderTest, TheStylusFollowsAPathOrThePointerButNotBoth) {
                                           << ", path " << (c.path ? c.path : "(unset)"));
         Settings settings;
         std::string error;
-        ASSERT_EQ(
-            readSettings(variables(nullptr, nullptr, c.stylus, c.path, nullptr, nullptr),
-                         &settings, &error),
-            c.read);
+        ASSERT_EQ(readSettings(variables(nullptr, nullptr, c.stylus, c.path, nullptr, nullptr),
+                               &settings, &error),
+                  c.read);
         EXPECT_EQ(error, c.error);
         if (c.read) {
             EXPECT_EQ(settings.stylus, c.expected);
@@ -138,10 +135,10 @@ TEST(SettingsReaderTest, TheCaptureReadsTheRegionOrTheWholeViewport) {
         Settings settings;
         settings.wholeViewport = !c.wholeViewport; // each value sets it, either way
         std::string error;
-        ASSERT_EQ(readSettings(variables(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         c.capture),
-                               &settings, &error),
-                  c.read);
+        ASSERT_EQ(
+            readSettings(variables(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c.capture),
+                         &settings, &error),
+            c.read);
         EXPECT_EQ(error, c.error);
         if (c.read) {
             EXPECT_EQ(settings.wholeViewport, c.wholeViewport);
@@ -163,9 +160,8 @@ TEST(SettingsReaderTest, AValueIsQuotedShortAndOnOneLine) {
     for (const auto &c : cases) {
         Settings settings;
         std::string error;
-        EXPECT_FALSE(
-            readSettings(variables(nullptr, c.clock, nullptr, nullptr, nullptr, nullptr),
-                         &settings, &error));
+        EXPECT_FALSE(readSettings(variables(nullptr, c.clock, nullptr, nullptr, nullptr, nullptr),
+                                  &settings, &error));
         EXPECT_EQ(error, c.error);
     }
 }

@@ -6,8 +6,7 @@
 #include <simhaptics/HostSettings.h>
 
 extern "C" SIMHAPTICS_EXPORT void simhapticsUseHostSettings(const char *const *names,
-                                                            const char *const *values,
-                                                            int count) {
+                                                            const char *const *values, int count) {
     simhaptics::guarded("simhapticsUseHostSettings", [&] {
         simhaptics::Toolkit::instance().useHostSettings(names, values, count);
     });

@@ -35,8 +35,8 @@ void LineAppend::whole(unsigned long long value) const {
 
 void LineAppend::fixed(double value) const {
     char number[kNumberTextCapacity];
-    const auto end = std::to_chars(number, number + sizeof number, value,
-                                   std::chars_format::fixed, kFixedDigits);
+    const auto end = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed,
+                                   kFixedDigits);
     std::string_view written(number, static_cast<std::size_t>(end.ptr - number));
     if (written == kNegativeZero) written.remove_prefix(1);
     text(written);

@@ -55,8 +55,7 @@ public:
     static constexpr std::size_t kCapacity = Capacity;
 
 private:
-    template <class Value>
-    LineText &with(void (LineAppend::*append)(Value) const, Value value) {
+    template <class Value> LineText &with(void (LineAppend::*append)(Value) const, Value value) {
         (LineAppend{line, Capacity, &used}.*append)(value);
         return *this;
     }

@@ -79,7 +79,8 @@ bool Toolkit::settingsForOpening(Settings *settings) {
             host = hostSettings;
         }
         // Warnings: the device still opens.
-        for (const std::string &unknown : {unknownSettingsInEnvironment(), unknownHostSettings(host)})
+        for (const std::string &unknown :
+             {unknownSettingsInEnvironment(), unknownHostSettings(host)})
             if (!unknown.empty()) printLine(unknown);
         given = givenSettings(host);
         if (!readSettings(given, settings, &error)) {

@@ -122,7 +122,8 @@ private:
     // Everything from the first call until shutdown, which resets it by assignment. The
     // journal carries on from one session to the next.
     struct State {
-        std::optional<Settings> fixedSettings; // in place of the host's and the environment's
+        // Fixed by the tests' controls, in place of the host's and the environment's.
+        std::optional<Settings> fixedSettings;
         Journal journal;
         std::deque<HDErrorInfo> pendingErrors;
         Session session;
@@ -140,7 +141,7 @@ private:
 
     State state;
     // The host's settings, which a host may give on another thread than the toolkit's.
-    mutable std::mutex hostSettingsLock;
+    std::mutex hostSettingsLock;
     HostValues hostSettings; // guarded by hostSettingsLock
     // Held where the servo clock and the recording are made and where they end: the exit
     // handler may run on another thread than the client's, while a session ends.

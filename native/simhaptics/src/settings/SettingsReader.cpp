@@ -99,8 +99,7 @@ bool parseRecord(const char *value, const SettingNames &, Settings *read, std::s
     return true;
 }
 
-bool parseCapture(const char *value, const SettingNames &, Settings *read,
-                  std::string *expected) {
+bool parseCapture(const char *value, const SettingNames &, Settings *read, std::string *expected) {
     read->wholeViewport = std::strcmp(value, "viewport") == 0;
     if (read->wholeViewport || std::strcmp(value, "region") == 0) return true;
     *expected = "expected \"region\" or \"viewport\"";
