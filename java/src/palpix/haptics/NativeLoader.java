@@ -68,7 +68,7 @@ final class NativeLoader {
     private static final String CACHE_NAME = "palpix";
     /** The URL scheme of classes linked into the runtime image. */
     private static final String RUNTIME_IMAGE_SCHEME = "jrt";
-    /** What the runtime image's own module loads from, the JDK's own libraries' folder. */
+    /** The runtime image's folder of native libraries, under java.home: jlink puts a jmod's there. */
     private static final String RUNTIME_LIBRARY_FOLDER = "lib";
     /** Linux's folder of the calling process, owned by the user it runs as. */
     private static final String PROCESS_FOLDER = "/proc/self/";
