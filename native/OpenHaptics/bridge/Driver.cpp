@@ -20,6 +20,7 @@
 #include "bridge/ProcessEnd.h"
 #include "bridge/RenderableWindow.h"
 #include "bridge/WindowSystem.h"
+#include "palpix/Words.h"
 #include "scene/CreateScene.h"
 
 #include <GL/freeglut.h>
@@ -57,15 +58,14 @@ constexpr auto kHiddenLookInterval = std::chrono::milliseconds(5);
 
 constexpr int kDisposeExitStatus = -1; // a dispose ends the process like every failure
 constexpr unsigned int kDisplayMode = GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGB;
-constexpr char kWindowTitle[] = "Haptic Device Window";
 constexpr char kStartedLine[] = "Haptic device successfully initialized";
 constexpr char kFailedLine[] = "Failed to initialize haptic device";
 constexpr char kDisposedLine[] = "Haptic device disposed";
 
 // What a failed start tells a host that ends sessions, in failureCause.
-constexpr char kNoDisplayCause[] = "no-display";
-constexpr char kNoDeviceCause[] = "no-device";
-constexpr char kBadDeviceSettingsCause[] = "bad-device-settings";
+using palpix::words::kStartBadDeviceSettings;
+using palpix::words::kStartNoDevice;
+using palpix::words::kStartNoDisplay;
 
 // glutInit may rewrite its arguments, so they live in writable static storage.
 char glutProgramName[] = "Haptics";
@@ -99,9 +99,9 @@ void replaceScene(std::unique_ptr<palpix::HapticScene> made) {
 void releaseScene() { replaceScene(nullptr); }
 
 const char *failureCause(bool displayOpened) {
-    if (!displayOpened) return kNoDisplayCause;
-    return scene->deviceFailure() == palpix::DeviceFailure::NotFound ? kNoDeviceCause
-                                                                     : kBadDeviceSettingsCause;
+    if (!displayOpened) return kStartNoDisplay;
+    return scene->deviceFailure() == palpix::DeviceFailure::NotFound ? kStartNoDevice
+                                                                     : kStartBadDeviceSettings;
 }
 
 // The start-up handshake: the host waits on its monitor for initDone, then reads initFailed.
@@ -151,7 +151,8 @@ bool readHostRequests() {
         exitHostMonitor();
         return false;
     }
-    if (!windowDisplaySent) sendReport("window.display"); // the first frame reports it
+    // The first frame reports it.
+    if (!windowDisplaySent) sendReport(palpix::words::kReportWindowDisplay);
     windowDisplaySent = true;
     const bool got = readHostFlag(javaBindings.messageReadyFieldID);
     if (got) readIncomingMessage(incomingMessage);
@@ -236,7 +237,7 @@ void openWindow(jint width, jint height) {
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE,
                   hostEndsSessions() ? GLUT_ACTION_CONTINUE_EXECUTION : GLUT_ACTION_EXIT);
     glutInitDisplayMode(kDisplayMode);
-    sessionWindow = createRenderableWindow(kWindowTitle, width, height);
+    sessionWindow = createRenderableWindow(palpix::words::kWindowTitle, width, height);
     watchWindowConnection();
     holdAfterFirst(firstWindowOpened);
     introduceWindow();

@@ -228,7 +228,7 @@ void sendReport(const char *command) {
 
 void sendStop(const char *cause) {
     Message stop;
-    fillMessage(stop, 0, "stop", hostEndsSessions() ? cause : "");
+    fillMessage(stop, 0, palpix::words::kReportStop, hostEndsSessions() ? cause : "");
     deliver(&stop);
 }
 

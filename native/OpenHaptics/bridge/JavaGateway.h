@@ -9,6 +9,7 @@
 #pragma once
 
 #include "bridge/Message.h"
+#include "palpix/Words.h"
 
 #include <jni.h>
 
@@ -64,13 +65,14 @@ void sendMessage(const Message *message);
 // A report of the library's own: `command`, no argument, ID 0; built on the stack.
 void sendReport(const char *command);
 
-// Why a session ended, in the args of its "stop" (hosts that end sessions only).
-constexpr char kStopClosed[] = "closed";                           // the host's close
-constexpr char kStopWindowClosed[] = "window-closed";              // the window's close button
-constexpr char kStopListenerFailed[] = "listener-failed";          // a call into Java failed
-constexpr char kStopWindowSystemFailed[] = "window-system-failed"; // X or GLUT failed
-constexpr char kStopStartFailed[] = "start-failed";                // the device did not start
-constexpr char kStopDisposed[] = ""; // a dispose's "stop" keeps its empty args for every host
+// Why a session ended, in the args of its "stop" (hosts that end sessions only): the words
+// the host reads them by (palpix/Words.h).
+using palpix::words::kStopClosed;
+using palpix::words::kStopDisposed;
+using palpix::words::kStopListenerFailed;
+using palpix::words::kStopStartFailed;
+using palpix::words::kStopWindowClosed;
+using palpix::words::kStopWindowSystemFailed;
 
 // "stop", ID 0: with `cause` as its args to a host that ends sessions, with empty args to
 // one that binds the raw contract. Sent even after a failed call into Java, so that a

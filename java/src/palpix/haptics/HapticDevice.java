@@ -55,9 +55,9 @@ public final class HapticDevice implements AutoCloseable {
      */
     public static final String LIBRARY_NAME = "palpix_haptics";
     /** Longest command word, in bytes of modified UTF-8: the library keeps 32 with the NUL. */
-    public static final int MAX_COMMAND_BYTES = 31;
+    public static final int MAX_COMMAND_BYTES = Words.COMMAND_SIZE - 1;
     /** Longest argument text, in bytes of modified UTF-8: the library keeps 64 with the NUL. */
-    public static final int MAX_ARGS_BYTES = 63;
+    public static final int MAX_ARGS_BYTES = Words.ARGS_SIZE - 1;
     /** How long {@link #start} waits for the library's answer [s]. */
     public static final long START_DEADLINE_SECONDS = 10;
     /** How long {@link #close} waits for the session to end [s]. */
@@ -595,6 +595,7 @@ public final class HapticDevice implements AutoCloseable {
      * @throws InterruptedException if interrupted while waiting for the pending command
      */
     public void change(Shape shape, int id) throws InterruptedException {
-        send("change", Objects.requireNonNull(shape, "shape must not be null").word(), id);
+        send(Words.COMMAND_CHANGE, Objects.requireNonNull(shape, "shape must not be null").word(),
+                id);
     }
 }
