@@ -25,7 +25,7 @@ import palpix.hosttest.TestSettings;
 class RandomLifecycleTest {
     /** The seeds, fixed so that a failure can be run again: {@code -Dpalpix.test.seeds=1,2}. */
     private static final long[] SEEDS = {11, 23, 37, 41, 53, 67};
-    private static final int ROUNDS = 24;
+    private static final int ROUNDS = 40;
     /** Children at once, on the one display. */
     private static final int AT_ONCE = 3;
     private static final List<String> CRASH_SIGNS = List.of("A fatal error has been detected",
