@@ -194,6 +194,31 @@ std::string fileText(const std::string &path) {
     return text.str();
 }
 
+// For the death-test children started while it lives: glibc reads its tunables as a
+// process starts.
+class FreedMemoryPattern {
+public:
+    FreedMemoryPattern() {
+        const char *before = std::getenv(kName);
+        if (before != nullptr) before_ = before;
+        hadBefore_ = before != nullptr;
+        ::setenv(kName, "glibc.malloc.perturb=85", 1);
+    }
+    ~FreedMemoryPattern() {
+        if (hadBefore_)
+            ::setenv(kName, before_.c_str(), 1);
+        else
+            ::unsetenv(kName);
+    }
+    FreedMemoryPattern(const FreedMemoryPattern &) = delete;
+    FreedMemoryPattern &operator=(const FreedMemoryPattern &) = delete;
+
+private:
+    static constexpr char kName[] = "GLIBC_TUNABLES";
+    std::string before_;
+    bool hadBefore_ = false;
+};
+
 class OtherLibraryEnds : public ::testing::TestWithParam<OtherLibraryEnd> {};
 
 TEST_P(OtherLibraryEnds, RunItsExitHandlersAndDestructors) {
@@ -201,6 +226,10 @@ TEST_P(OtherLibraryEnds, RunItsExitHandlersAndDestructors) {
     const ScenarioFiles out(std::string("other-library-") + c.name);
     const std::string witness = outputPath(std::string("exit-witness-") + c.name);
     std::remove(witness.c_str());
+    // The child's allocator fills freed memory with a pattern: an exit handler that reads a
+    // connection another handler freed then finds no file there, rather than whatever the
+    // allocator happened to leave (often 0, standard input, which looks alive).
+    const FreedMemoryPattern pattern;
     EXPECT_EXIT(
         {
             beginChild(out.timeline);
