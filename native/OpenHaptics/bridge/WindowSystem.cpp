@@ -59,9 +59,10 @@ bool windowConnectionLost() {
 }
 
 // Asked once, by the exit handler: the handlers that run after it close GLUT's connection and
-// free it, so no thread may look at it after this.
+// free it, so no thread may look at it after this. A GLUT that ended the process itself (the
+// window's close button of a raw host) has closed it already.
 bool windowConnectionLostAtExit() {
-    const bool lost = windowConnectionLost();
+    const bool lost = glutGet(GLUT_INIT_STATE) != 0 && windowConnectionLost();
     state.windowConnection.store(nullptr);
     return lost;
 }
