@@ -28,8 +28,10 @@ class RandomLifecycleTest {
     private static final int ROUNDS = 40;
     /** Children at once, on the one display. */
     private static final int AT_ONCE = 3;
+    /** What a crash leaves: the JVM's fatal error report, a C++ terminate, the shell's line. */
     private static final List<String> CRASH_SIGNS = List.of("A fatal error has been detected",
-            "SIGSEGV", "hs_err_pid", "terminate called");
+            "SIGSEGV (0xb)", "SIGABRT (0x6)", "hs_err_pid", "terminate called",
+            "Segmentation fault");
 
     @Test
     void randomCallsFromEveryThreadKeepEverySessionsEndSound() throws Exception {
