@@ -138,7 +138,10 @@ bool startHaptics() {
 // sessions ends the session, any other the process.
 void takeEndRequest() {
     if (!hostEndsSessions() || !readHostFlag(javaBindings.closeRequestedFieldID)) endOnDispose();
-    if (sessionEndCause == nullptr) sessionEndCause = kStopClosed;
+    if (sessionEndCause != nullptr) return;
+    const jfieldID listenerFailed = javaBindings.listenerFailedFieldID;
+    sessionEndCause = listenerFailed != nullptr && readHostFlag(listenerFailed) ? kStopListenerFailed
+                                                                               : kStopClosed;
 }
 
 // The frame's one stay under the host's monitor. A dispose is looked at first, so a

@@ -178,6 +178,9 @@ void bindJava(JNIEnv *env, jobject host) {
                                 ? requiredField(hostType, "failureCause", kStringSignature,
                                                 "failed to find the failureCause field id")
                                 : nullptr;
+    b.listenerFailedFieldID = hostEndsSessions()
+                                  ? optionalField(hostType, "listenerFailed", kBooleanSignature)
+                                  : nullptr;
     callFailed = false;
 
     hostClass.reset();

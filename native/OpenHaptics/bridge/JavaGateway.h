@@ -29,6 +29,8 @@ struct JavaBindings {
     // binds the raw contract, whose lines and statuses stay as they are.
     jfieldID closeRequestedFieldID = nullptr; // with dispose: end the session only
     jfieldID failureCauseFieldID = nullptr;   // why a start failed, a word
+    // Optional on such a host: with closeRequested, a listener off the device thread threw.
+    jfieldID listenerFailedFieldID = nullptr;
 };
 
 // Written only by bindJava; read by the gateway and the driver.

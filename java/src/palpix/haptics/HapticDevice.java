@@ -4,6 +4,7 @@ import java.util.Objects;
 import java.util.Optional;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.Executor;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import java.util.function.BooleanSupplier;
@@ -111,6 +112,11 @@ public final class HapticDevice implements AutoCloseable {
     boolean closeRequested;
     /** Written by the library on a failed start: the word of a {@link StartFailure}. */
     String failureCause;
+    /**
+     * Set here with closeRequested and dispose when a listener that runs off the device thread
+     * threw: the session ends as the listener's failure.
+     */
+    boolean listenerFailed;
 
     /** Where this host is in its life; written under this object's monitor, read without it. */
     private volatile State state = State.NEW;
@@ -410,6 +416,7 @@ public final class HapticDevice implements AutoCloseable {
             messageReady = false;
             dispose = false;
             closeRequested = false;
+            listenerFailed = false;
             inLibrary = false;
             releaseLibrary(this);
             notifyAll();
@@ -595,5 +602,41 @@ public final class HapticDevice implements AutoCloseable {
      */
     public void change(Shape shape, int id) throws InterruptedException {
         send("change", Objects.requireNonNull(shape, "shape must not be null").word(), id);
+    }
+
+    /**
+     * A device whose reports reach {@code listener} as typed events through {@code executor}:
+     * each event is handed to it, so that with {@code SwingUtilities::invokeLater} the listener
+     * runs on Swing's event dispatch thread, and may touch Swing there. While the executor is
+     * behind, positions coalesce: the listener gets the latest position, never a backlog; {@link
+     * HapticEvent.Touch}, {@link HapticEvent.WindowShown} and {@link HapticEvent.Stopped} are
+     * never dropped and keep their order. The device thread never waits for the executor.
+     *
+     * <p>An exception from the listener ends the session as {@link StopCause#LISTENER_FAILED}:
+     * the listener hears nothing more of it but its {@link HapticEvent.Stopped}, and the
+     * exception goes on to the executor's thread, as any task's would (the event dispatch thread
+     * hands it to its uncaught-exception handler). An executor that refuses a task fails the
+     * session the same way.
+     *
+     * @param executor runs the deliveries, e.g. {@code SwingUtilities::invokeLater}
+     * @param listener receives every report as a {@link HapticEvent}, on the executor's thread
+     * @return a device not yet started
+     * @throws NullPointerException if {@code executor} or {@code listener} is null
+     */
+    public static HapticDevice withEvents(Executor executor, HapticEventListener listener) {
+        EventRelay relay = new EventRelay(executor, listener);
+        HapticDevice device = new HapticDevice(relay);
+        relay.onListenerFailure(device::endForListenerFailure);
+        return device;
+    }
+
+    /** Off the device thread: ends the running session as its listener's failure. */
+    private synchronized void endForListenerFailure(Throwable failure) {
+        settleAnswer();
+        if (seenState() != State.RUNNING) return;
+        state = State.CLOSING;
+        listenerFailed = true;
+        closeRequested = true;
+        dispose = true;
     }
 }
