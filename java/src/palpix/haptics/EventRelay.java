@@ -46,6 +46,15 @@ final class EventRelay extends HapticListener {
         failureSink = sink;
     }
 
+    /**
+     * On the thread that starts a session: hands the executor an empty task, so that what its
+     * first use sets up (invokeLater starts AWT's toolkit and event queue) is set up there, not
+     * on the device thread in the session's first frame.
+     */
+    void prime() {
+        executor.execute(() -> {});
+    }
+
     /** On the device thread: queues the report; never waits for the executor. */
     @Override
     public void addMessage(String command, String args, int ID) {

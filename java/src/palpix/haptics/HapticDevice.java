@@ -190,6 +190,7 @@ public final class HapticDevice implements AutoCloseable {
                     "window size must be positive, not " + width + " x " + height);
         }
         checkAnswered();
+        if (hapticListener instanceof EventRelay) ((EventRelay) hapticListener).prime();
         // A session whose end has begun (its listener may have heard "stop" already) is let go.
         boolean interruptedBefore = awaitEndingSession();
         try {
