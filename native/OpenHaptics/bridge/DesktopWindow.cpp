@@ -123,6 +123,19 @@ bool windowSetAside() {
     return setAside;
 }
 
+bool readWindowArea(WindowArea &area) {
+    if (watch == nullptr) return false;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(watch, watched, &attributes) == 0) return false;
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    if (XTranslateCoordinates(watch, watched, attributes.root, 0, 0, &x, &y, &child) == 0)
+        return false;
+    area = WindowArea{x, y, attributes.width, attributes.height};
+    return true;
+}
+
 bool windowViewable() {
     if (watch == nullptr) return false;
     XWindowAttributes attributes{};

@@ -18,6 +18,17 @@ void forgetWindow();
 // the manager changed one of the two.
 bool windowSetAside();
 
+// The window's inner area on the screen, in the X server's pixels, its corner in root
+// coordinates: what a host that places windows of its own beside it needs. Asks the X
+// server. False, and `area` untouched, when the window is not watched.
+struct WindowArea {
+    int x = 0;      // [px] from the screen's left edge
+    int y = 0;      // [px] from the screen's top edge
+    int width = 0;  // [px]
+    int height = 0; // [px]
+};
+bool readWindowArea(WindowArea &area);
+
 // Whether the window is viewable (it and the frame the window manager put it in are
 // mapped): one that GLUT does not draw is covered by other windows. Asks the X server.
 bool windowViewable();

@@ -144,9 +144,21 @@ void takeEndRequest() {
                                                                                : kStopClosed;
 }
 
+// "X Y WIDTH HEIGHT" [px], the window's inner area on the screen, for the first frame's
+// report to a host that ends sessions; empty for one of the raw contract. It asks the X
+// server, so it is read before the host's monitor is taken.
+void describeShownWindow(char (&args)[kArgsSize]) {
+    args[0] = '\0';
+    WindowArea area;
+    if (!hostEndsSessions() || !readWindowArea(area)) return;
+    std::snprintf(args, sizeof args, "%d %d %d %d", area.x, area.y, area.width, area.height);
+}
+
 // The frame's one stay under the host's monitor. A dispose is looked at first, so a
 // command pending with it is not taken. True when a command came into incomingMessage.
 bool readHostRequests() {
+    char shownArgs[kArgsSize];
+    if (!windowDisplaySent) describeShownWindow(shownArgs);
     const JavaCallScope inJava;
     enterHostMonitor();
     if (readHostFlag(javaBindings.disposeFieldID)) {
@@ -154,7 +166,7 @@ bool readHostRequests() {
         exitHostMonitor();
         return false;
     }
-    if (!windowDisplaySent) sendReport("window.display"); // the first frame reports it
+    if (!windowDisplaySent) sendReport("window.display", shownArgs); // the first frame's
     windowDisplaySent = true;
     const bool got = readHostFlag(javaBindings.messageReadyFieldID);
     if (got) readIncomingMessage(incomingMessage);

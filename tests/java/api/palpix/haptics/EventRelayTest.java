@@ -59,8 +59,10 @@ class EventRelayTest {
         "an executor that keeps up: every position / position 0.1 0.1 1; |; position 0.2 0.2 1;"
                 + " |; position 0.3 0.3 1; | / Position[x=0.1, y=0.1, shapeId=1];"
                 + " Position[x=0.2, y=0.2, shapeId=1]; Position[x=0.3, y=0.3, shapeId=1]",
-        "a session's other events: none dropped, in order / window.display  0; touch yes 2;"
-                + " touch no 2; touch yes 2; touch no 2; stop closed 0; | / WindowShown[];"
+        "a session's other events: none dropped, in order / window.display 0 0 300 300 0;"
+                + " touch yes 2;"
+                + " touch no 2; touch yes 2; touch no 2; stop closed 0; |"
+                + " / WindowShown[x=0, y=0, width=300, height=300];"
                 + " Touch[shapeId=2, touching=true]; Touch[shapeId=2, touching=false];"
                 + " Touch[shapeId=2, touching=true]; Touch[shapeId=2, touching=false];"
                 + " Stopped[cause=CLOSED]",
@@ -115,7 +117,7 @@ class EventRelayTest {
 
         failing.addMessage("window.display", "", 0); // the next session
         executor.runAll();
-        assertEquals(new HapticEvent.WindowShown(), heardHere.get(heardHere.size() - 1));
+        assertEquals(new HapticEvent.WindowShown(0, 0, 0, 0), heardHere.get(heardHere.size() - 1));
     }
 
     @Test

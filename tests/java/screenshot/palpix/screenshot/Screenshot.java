@@ -54,6 +54,17 @@ final class Screenshot {
             hiddenTop = Math.max(0, -top);
         }
 
+        /** A rectangle of the screen, as a window that lies there would have it. */
+        Window(String id, int left, int top, int width, int height) {
+            this.id = id;
+            this.left = left;
+            this.top = top;
+            this.width = width;
+            this.height = height;
+            hiddenLeft = Math.max(0, -left);
+            hiddenTop = Math.max(0, -top);
+        }
+
         /** Whether the two windows share a pixel of the screen. */
         boolean overlaps(Window other) {
             return left < other.left + other.width && other.left < left + width

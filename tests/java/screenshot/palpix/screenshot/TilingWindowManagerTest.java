@@ -40,7 +40,7 @@ class TilingWindowManagerTest {
                 "PALPIX_SIM_CAPTURE", "viewport", "PALPIX_SIM_TRACE", journal.toString()))) {
             host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
             host.awaitLine("started\ttrue"::equals, "start's outcome");
-            host.awaitReport(r -> r.is("window.display", ""), "the first frame");
+            host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
             XWindow window = XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
             XWindow.Geometry tiled = window.geometry();
             assertFalse(tiled.width == WIDTH && tiled.height == HEIGHT,

@@ -225,7 +225,7 @@ class WindowManagerTest {
     private static XWindow start(ChildProcess host) throws Exception {
         host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
         host.awaitLine("started\ttrue"::equals, "start's outcome");
-        host.awaitReport(r -> r.is("window.display", ""), "the first frame");
+        host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
         return XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
     }
 
