@@ -14,7 +14,11 @@ namespace {
 
 char instanceName[] = "palpix"; // XClassHint takes them unconst
 char className[] = "Palpix";
-constexpr long kIconicState = 3;    // of WM_STATE's first item
+// Of WM_STATE's first item. A manager that keeps a window it has put out of sight (i3's
+// scratchpad and other workspaces unmap its frame) marks it withdrawn; a window not yet
+// managed has no WM_STATE at all.
+constexpr long kWithdrawnState = 0;
+constexpr long kIconicState = 3;
 constexpr long kMostNetStates = 32; // read of _NET_WM_STATE; a window has a handful
 
 enum AtomIndex { kWmState, kNetWmState, kNetWmStateHidden, kNetWmPid, kAtomCount };
@@ -68,7 +72,8 @@ template <typename Test> bool anyItem(Atom property, long most, Test test) {
 
 bool readSetAside() {
     const long hidden = static_cast<long>(atoms[kNetWmStateHidden]);
-    return anyItem(atoms[kWmState], 1, [](long state) { return state == kIconicState; }) ||
+    return anyItem(atoms[kWmState], 1,
+                   [](long state) { return state == kIconicState || state == kWithdrawnState; }) ||
            anyItem(atoms[kNetWmState], kMostNetStates,
                    [hidden](long state) { return state == hidden; });
 }

@@ -13,8 +13,9 @@ void introduceWindow();
 // Device thread, as a session's window goes: the watch of it ends.
 void forgetWindow();
 
-// Whether the window manager marks the window hidden (_NET_WM_STATE_HIDDEN) or iconic
-// (WM_STATE Iconic): the user has set it aside, mapped or not. Asks the X server only after
+// Whether the window manager marks the window hidden (_NET_WM_STATE_HIDDEN), iconic (WM_STATE
+// Iconic) or withdrawn while it keeps it (WM_STATE Withdrawn: i3's scratchpad and other
+// workspaces, whose frames it unmaps): the user has set it aside, mapped or not. Asks the X server only after
 // the manager changed one of the two.
 bool windowSetAside();
 
