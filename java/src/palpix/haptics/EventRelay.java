@@ -2,8 +2,8 @@ package palpix.haptics;
 
 import java.util.ArrayDeque;
 import java.util.Objects;
+import java.util.Optional;
 import java.util.concurrent.Executor;
-import java.util.function.Consumer;
 
 /**
  * Hands each report, typed, to an application's executor. The device thread only appends to a
@@ -21,8 +21,14 @@ final class EventRelay extends HapticListener {
     private final Executor executor;
     private final HapticEventListener listener;
     private final Runnable delivery = this::deliver;
-    /** Told, once a session, of the listener's exception; set before the first start. */
-    private Consumer<Throwable> failureSink = error -> {};
+    /** Told, once a session, that the listener threw; set before the first start. */
+    private Runnable failureSink = () -> {};
+    /**
+     * What ended the session: the listener's exception on the executor, or the executor's
+     * refusal on the device thread; the session's stop carries it. Written before the session is
+     * asked to end, read by the device thread at its stop.
+     */
+    private volatile Throwable sessionError;
 
     /** What the device thread has given and the executor not yet taken; guarded by this. */
     private ArrayDeque<HapticEvent> pending = new ArrayDeque<>();
@@ -42,7 +48,7 @@ final class EventRelay extends HapticListener {
     }
 
     /** Where a listener's exception goes: the device, which ends the session. */
-    void onListenerFailure(Consumer<Throwable> sink) {
+    void onListenerFailure(Runnable sink) {
         failureSink = sink;
     }
 
@@ -52,13 +58,14 @@ final class EventRelay extends HapticListener {
      * on the device thread in the session's first frame.
      */
     void prime() {
+        sessionError = null; // of a session that has ended
         executor.execute(() -> {});
     }
 
     /** On the device thread: queues the report; never waits for the executor. */
     @Override
     public void addMessage(String command, String args, int ID) {
-        HapticEvent event = HapticEvent.of(command, args, ID);
+        HapticEvent event = withSessionError(HapticEvent.of(command, args, ID));
         synchronized (this) {
             if (event instanceof HapticEvent.Position
                     && pending.peekLast() instanceof HapticEvent.Position) {
@@ -82,8 +89,18 @@ final class EventRelay extends HapticListener {
             synchronized (this) {
                 scheduled = false;
             }
+            if (sessionError == null) sessionError = refused;
             throw refused;
         }
+    }
+
+    /** A stop, with the exception that ended its session; the next session starts afresh. */
+    private HapticEvent withSessionError(HapticEvent event) {
+        if (!(event instanceof HapticEvent.Stopped)) return event;
+        Throwable error = sessionError;
+        sessionError = null;
+        if (error == null) return event;
+        return new HapticEvent.Stopped(((HapticEvent.Stopped) event).cause(), Optional.of(error));
     }
 
     /**
@@ -124,7 +141,10 @@ final class EventRelay extends HapticListener {
         } catch (RuntimeException | Error thrown) {
             if (!last) {
                 failed = true;
-                failureSink.accept(thrown);
+                sessionError = thrown;
+                System.err.println("palpix: the listener " + listener.getClass().getName()
+                        + " threw " + thrown + "; its session ends");
+                failureSink.run();
             }
             return thrown;
         }

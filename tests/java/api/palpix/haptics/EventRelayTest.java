@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Optional;
 import java.util.concurrent.Executor;
 import java.util.concurrent.RejectedExecutionException;
 import java.util.concurrent.TimeUnit;
@@ -98,22 +99,23 @@ class EventRelayTest {
     void aListenerThatThrowsHearsOnlyTheStopAndTheExceptionGoesOnToTheExecutorsThread() {
         IllegalStateException fault = new IllegalStateException("the listener's fault");
         List<HapticEvent> heardHere = new ArrayList<>();
-        List<Throwable> told = new ArrayList<>();
+        int[] told = {0};
         EventRelay failing = new EventRelay(executor, event -> {
             heardHere.add(event);
             if (event instanceof HapticEvent.Touch) throw fault;
         });
-        failing.onListenerFailure(told::add);
+        failing.onListenerFailure(() -> told[0]++);
         failing.addMessage("touch", "yes", 1);
         failing.addMessage("position", "0.5 0.5", 1);
         failing.addMessage("touch", "no", 1);
         assertSame(fault, assertThrows(IllegalStateException.class, executor::runAll));
-        assertEquals(List.of(fault), told, "the device is told once, to end the session");
+        assertEquals(1, told[0], "the device is told once, to end the session");
         failing.addMessage("position", "0.6 0.6", 1); // on its way before the end
         failing.addMessage("stop", "listener-failed", 0);
         executor.runAll();
         assertEquals(List.of(new HapticEvent.Touch(1, true),
-                new HapticEvent.Stopped(StopCause.LISTENER_FAILED)), heardHere);
+                new HapticEvent.Stopped(StopCause.LISTENER_FAILED, Optional.of(fault))),
+                heardHere);
 
         failing.addMessage("window.display", "", 0); // the next session
         executor.runAll();
@@ -132,8 +134,12 @@ class EventRelayTest {
         refusing[0] = false;
         refused.addMessage("stop", "listener-failed", 0);
         executor.runAll();
-        assertEquals(List.of(new HapticEvent.Touch(1, true),
-                new HapticEvent.Stopped(StopCause.LISTENER_FAILED)), heard);
+        assertEquals(2, heard.size(), heard.toString());
+        assertEquals(new HapticEvent.Touch(1, true), heard.get(0));
+        HapticEvent.Stopped stopped = (HapticEvent.Stopped) heard.get(1);
+        assertEquals(StopCause.LISTENER_FAILED, stopped.cause());
+        assertEquals("shut down", stopped.error().orElseThrow().getMessage(),
+                "the stop carries the refusal");
     }
 
     @Test
