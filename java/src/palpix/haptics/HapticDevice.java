@@ -177,6 +177,12 @@ public final class HapticDevice implements AutoCloseable {
     native void init(int width, int height);
 
     /**
+     * On the device thread, just before init: the simulated device's settings from the host,
+     * {@code palpix.sim.*} property names and their values, in place of those given before.
+     */
+    static native void useSimulatorSettings(String[] names, String[] values);
+
+    /**
      * Opens the haptic device and, when it opened, the window of the given size; waits for the
      * outcome. Loads the native library first if this process has not yet done so. After a
      * failed start the listener has received "stop" when this returns (unless the listener
@@ -410,7 +416,8 @@ public final class HapticDevice implements AutoCloseable {
         guard.beginSession();
         try {
             SessionKeeper keeper = SessionKeeper.start(this::keepSession);
-            DeviceThread.run(() -> runSession(width, height));
+            SimulatorProperties simulator = SimulatorProperties.collect();
+            DeviceThread.run(() -> runSession(width, height, simulator));
             return keeper;
         } catch (Error failure) {
             // No thread could be made: nothing entered the library.
@@ -474,9 +481,10 @@ public final class HapticDevice implements AutoCloseable {
     }
 
     /** On the device thread: one session, from the binding to the library's return. */
-    private void runSession(int width, int height) {
+    private void runSession(int width, int height, SimulatorProperties simulator) {
         Throwable failure = null;
         try {
+            simulator.handToLibrary();
             init(width, height);
         } catch (Throwable thrown) {
             failure = thrown;
