@@ -64,8 +64,8 @@ void useSettings(const std::vector<Setting> &settings) {
     if (settings.empty() || ignoredSaid) return;
     ignoredSaid = true;
     std::fprintf(stderr,
-                 "palpix: %s and the other palpix.sim. properties set the simulated device;"
-                 " this build uses the vendor's haptic toolkit, so they are ignored\n",
+                 "palpix: %s: the palpix.sim. properties set the simulated device, and this"
+                 " build uses a vendor's haptic toolkit; ignored\n",
                  settings.front().name.c_str());
     std::fflush(stderr);
 }

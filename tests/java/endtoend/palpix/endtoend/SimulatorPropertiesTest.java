@@ -2,6 +2,8 @@ package palpix.endtoend;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeFalse;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import java.io.IOException;
 import java.nio.file.Files;
@@ -23,7 +25,7 @@ import palpix.hosttest.TestSettings;
 /**
  * The simulated device set from Java: the palpix.sim.* system properties, given on the command
  * line or set at run time, take the values of the PALPIX_SIM_ variables, win over them, and are
- * read again at each start.
+ * read again at each start. A build against a vendor's toolkit ignores them and says so once.
  */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class SimulatorPropertiesTest {
@@ -34,6 +36,9 @@ class SimulatorPropertiesTest {
             + " simulated device, ignored; the settings are palpix.sim.device, palpix.sim.clock,"
             + " palpix.sim.stylus, palpix.sim.path, palpix.sim.trace, palpix.sim.record and"
             + " palpix.sim.capture";
+    private static final String VENDOR_LINE = "palpix: palpix.sim.device: the palpix.sim."
+            + " properties set the simulated device, and this build uses a vendor's haptic"
+            + " toolkit; ignored";
     private static final String BAD_CLOCK_LINE = "palpix-sim: palpix.sim.clock=fast: expected"
             + " \"realtime\" or \"frame:MS\" with MS a whole number of 1 ms steps from 1 to 60000";
 
@@ -81,6 +86,7 @@ class SimulatorPropertiesTest {
     void propertiesSetTheSimulatedDevice(String name, Map<String, String> environment,
             List<String> properties, boolean started, Check check, List<String> stderr)
             throws Exception {
+        assumeTrue(simulatedDevice(), "the library links the simulated device");
         Path recording = TestSettings.workDir().resolve("sim-properties.csv");
         Files.deleteIfExists(recording);
         List<String> launch = new ArrayList<>();
@@ -104,6 +110,7 @@ class SimulatorPropertiesTest {
 
     @Test
     void aPropertySetAtRunTimeAppliesToTheNextStart() throws Exception {
+        assumeTrue(simulatedDevice(), "the library links the simulated device");
         try (ChildProcess host = ChildProcess.hostShell(Map.of())) {
             String[][] steps = {
                 {"start", "true"},
@@ -132,6 +139,28 @@ class SimulatorPropertiesTest {
             host.endInput();
             host.assertEndedWith(0);
         }
+    }
+
+    @Test
+    void aVendorBuildIgnoresThemAndSaysSoOnce() throws Exception {
+        assumeFalse(simulatedDevice(), "the library links a vendor's toolkit");
+        try (ChildProcess host = ChildProcess.hostShell(List.of("-Dpalpix.sim.device=absent",
+                ChildProcess.CLASS_PATH_NATIVE_ACCESS, "-cp", TestSettings.hostClassPath(),
+                HostShell.class.getName()), Map.of())) {
+            for (int start = 1; start <= 2; start++) {
+                host.tell("start", "300", "300");
+                awaitNth(host, "started\ttrue", start, new String[] {"start"});
+                host.tell("close");
+            }
+            host.endInput();
+            host.assertEndedWith(0);
+            assertEquals(List.of(VENDOR_LINE), host.stderr(), host.transcript());
+        }
+    }
+
+    /** The host jar carries the libraries when the library links the simulated device. */
+    private static boolean simulatedDevice() {
+        return TestSettings.jarCarriesLibraries();
     }
 
     /** Waits for the n-th line of all "started" lines to be this one. */
