@@ -40,7 +40,9 @@ public sealed interface HapticEvent {
     /**
      * The stylus came into contact with the shape, or left it.
      *
-     * @param shapeId the touched shape's id
+     * @param shapeId the touched shape's id: the haptic toolkit's for the one touchable shape
+     *     (the same for the sphere and the square), not the id given with {@link
+     *     HapticDevice#change}, which no report carries back
      * @param touching true when the contact began ("yes"), false when it ended ("no")
      */
     record Touch(int shapeId, boolean touching) implements HapticEvent {}
