@@ -41,6 +41,20 @@ import java.util.concurrent.TimeUnit;
  * take them in order, one each), {@link #close} asks for the end and returns at once, and {@link
  * #start} is refused.
  *
+ * <p>Swing: the device thread is not Swing's event dispatch thread (EDT), so a listener that runs
+ * there must not touch Swing components. {@link #withEvents(Executor, HapticEventListener)
+ * withEvents(SwingUtilities::invokeLater, listener)} gives every event on the EDT instead, the
+ * latest position only while the EDT is behind. From a listener on the device thread, hand work
+ * on with {@code invokeLater}, never {@code invokeAndWait}: an EDT in {@link #close} waits for
+ * the device thread, which would wait for the EDT, until close gives up after {@value
+ * #CLOSE_DEADLINE_SECONDS} s. Called on the EDT, {@link #start} waits for the device to answer
+ * (tens of milliseconds, at most {@value #START_DEADLINE_SECONDS} s), {@link #change} and {@link
+ * #send} for a frame to take the command pending before theirs (a few milliseconds; a hidden
+ * window takes none, at most {@value #SEND_DEADLINE_SECONDS} s), {@link #close} for the window
+ * to go (tens of milliseconds), and {@link #dispose} not at all. During a contact a position
+ * comes at most once a frame, about a hundred or two a second. The first frame's {@link
+ * HapticEvent.WindowShown} says where the window lies on the screen, in the X server's pixels.
+ *
  * <p>{@link #dispose} ends the whole process instead, with exit status 255, within a frame
  * (within 50 ms when the window is hidden), once the listener has received "stop" (empty args)
  * and "Haptic device disposed" has been printed on standard error; Java shutdown hooks do not run
