@@ -59,9 +59,10 @@ bool windowConnectionLost() {
 }
 
 // Asked once, by the exit handler: the handlers that run after it close GLUT's connection and
-// free it, so no thread may look at it after this.
+// free it, so no thread may look at it after this. A GLUT that ended the process itself (the
+// window's close button of a raw host) has closed it already.
 bool windowConnectionLostAtExit() {
-    const bool lost = windowConnectionLost();
+    const bool lost = glutGet(GLUT_INIT_STATE) != 0 && windowConnectionLost();
     state.windowConnection.store(nullptr);
     return lost;
 }
@@ -73,8 +74,13 @@ bool windowConnectionLostAtExit() {
     fail(line);
 }
 
+// Another thread's error goes to the handler before ours, unless the process is ending: a
+// window toolkit's thread still runs while the exit handlers tear windows down, and its
+// errors then (a focus given to a window going away) must not end the process a second
+// time, with another status.
 int onXError(Display *display, XErrorEvent *error) {
-    if (!onDeviceThread()) return passOn(state.previousErrorHandler.load(), display, error);
+    if (!onDeviceThread())
+        return processEnding() ? 0 : passOn(state.previousErrorHandler.load(), display, error);
     // The server destroys a killed client's windows once it has closed the client's
     // connection: an error about them on another connection of this thread (the desktop
     // watch) is that loss, met first.

@@ -49,6 +49,7 @@ void drawSmallerView() {
 }
 
 bool sameBits(const std::vector<float> &a, const std::vector<float> &b) {
+    // memcmp must not be given an empty vector's data, which may be null.
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }

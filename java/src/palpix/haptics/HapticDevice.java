@@ -1,11 +1,10 @@
 package palpix.haptics;
 
-import java.util.ArrayDeque;
 import java.util.Objects;
 import java.util.Optional;
-import java.util.Queue;
 import java.util.concurrent.Executor;
 import java.util.concurrent.TimeUnit;
+import palpix.haptics.Commands.Command;
 
 /**
  * The haptic workspace: one window whose single shape, a sphere or a square, can also be felt on
@@ -143,8 +142,8 @@ public final class HapticDevice implements AutoCloseable {
      * then hold for good.
      */
     private volatile boolean unanswered;
-    /** The listener's commands that wait for the pending one to be taken; by the monitor. */
-    private final Queue<Command> queued = new ArrayDeque<>();
+    /** The pending command and the listener's behind it; guarded by the monitor. */
+    private final Commands commands = new Commands(this);
     private final ListenerGuard guard;
 
     private enum State {
@@ -162,9 +161,6 @@ public final class HapticDevice implements AutoCloseable {
             this.description = description;
         }
     }
-
-    /** One command for the contract's fields. */
-    private record Command(String word, String args, int id) {}
 
     /**
      * @param listener receives every report, on the device thread
@@ -319,8 +315,8 @@ public final class HapticDevice implements AutoCloseable {
      * @throws InterruptedException if interrupted while waiting for the commands ahead
      */
     public void change(Shape shape, int id) throws InterruptedException {
-        submit(new Command("change", Objects.requireNonNull(shape, "shape must not be null")
-                .word(), id), true);
+        submit(new Command(Command.SHAPE_CHANGE,
+                Objects.requireNonNull(shape, "shape must not be null").word(), id), true);
     }
 
     /**
@@ -484,7 +480,7 @@ public final class HapticDevice implements AutoCloseable {
         keeper.answered();
         synchronized (this) {
             while (inLibrary) {
-                feedQueued();
+                commands.feed();
                 try {
                     wait(WAIT_SLICE); // the library's notify, as it takes a command, wakes it
                 } catch (InterruptedException e) {
@@ -508,9 +504,7 @@ public final class HapticDevice implements AutoCloseable {
             settleAnswer();
             if (state == State.RUNNING || state == State.CLOSING) {
                 state = State.CLOSED;
-                // What the ended session left is not the next one's.
-                messageReady = false;
-                queued.clear();
+                commands.drop();
             }
             dispose = false;
             closeRequested = false;
@@ -640,32 +634,32 @@ public final class HapticDevice implements AutoCloseable {
             settleAnswer();
             checkAccepts(shapeChange);
             if (shapeChange && replacesPendingShape()) {
-                write(next);
+                commands.write(next);
                 return;
             }
-            while (commandsAhead()) {
+            while (commands.ahead()) {
                 long left = deadline - System.nanoTime(); // [ns]
                 if (left <= 0) {
                     throw new IllegalStateException("the device took no command within "
                             + SEND_DEADLINE_SECONDS + " s (a hidden or minimised window takes"
                             + " none); \"" + next.word() + " " + next.args() + "\" was not sent");
                 }
-                feedQueued();
+                commands.feed();
                 TimeUnit.NANOSECONDS.timedWait(this, Math.min(left, WAIT_SLICE_NANOS));
                 settleAnswer();
                 checkAccepts(shapeChange);
             }
-            write(next);
+            commands.write(next);
         }
     }
 
     /** On the device thread, which must never wait for itself. Guarded by the monitor. */
     private void submitFromListener(Command next, boolean shapeChange) {
         checkAccepts(shapeChange);
-        if (seenState() == State.RUNNING && commandsAhead()) {
-            queued.add(next); // the keeper hands it on as the library takes the one ahead
+        if (seenState() == State.RUNNING && commands.ahead()) {
+            commands.queue(next); // the keeper hands it on as the library takes the one ahead
         } else if (!messageReady || shapeChange && replacesPendingShape()) {
-            write(next);
+            commands.write(next);
         } else {
             throw new IllegalStateException("a command already waits for the next start, and"
                     + " the listener cannot wait for it; send it once the session runs");
@@ -683,23 +677,7 @@ public final class HapticDevice implements AutoCloseable {
     /** No session takes commands, and the one pending is a shape: a new shape replaces it. */
     private boolean replacesPendingShape() {
         boolean noSession = state == State.NEW || state == State.CLOSED || state == State.FAILED;
-        return noSession && (!messageReady || command.equals("change"));
-    }
-
-    private boolean commandsAhead() {
-        return messageReady || !queued.isEmpty();
-    }
-
-    /** The next queued command into the contract, once the library took the one before. */
-    private void feedQueued() {
-        if (!messageReady && !queued.isEmpty()) write(queued.remove());
-    }
-
-    private void write(Command next) {
-        command = next.word();
-        args = next.args();
-        ID = next.id();
-        messageReady = true;
+        return noSession && commands.pendingIsShape();
     }
 
     private static void checkLength(String what, String text, int maxBytes) {

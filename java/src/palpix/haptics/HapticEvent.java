@@ -66,6 +66,8 @@ public sealed interface HapticEvent {
      */
     record Stopped(StopCause cause, Optional<Throwable> error) implements HapticEvent {
         /**
+         * @param cause why, as the report named it
+         * @param error what the listener threw when that ended the session, or empty
          * @throws NullPointerException if {@code error} is null (empty is none)
          */
         public Stopped {

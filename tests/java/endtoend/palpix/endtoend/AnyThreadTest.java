@@ -52,8 +52,9 @@ class AnyThreadTest {
             host.tell("changeTwiceOn", "touch");
             host.tell("start", "300", "300");
             host.awaitLine("changedTwiceInListener"::equals, "the listener's two changes");
-            // The device thread went on: more reports come.
-            host.awaitReportAfter(host.reports().size(), r -> true, "a report after the changes");
+            // The device thread went on: frames take both, and a send waits for that.
+            host.tell("send", "noop", "", "13");
+            host.awaitLine("sent\t13"::equals, "a send behind the listener's changes");
             host.tell("close");
             host.awaitLine("closed"::equals, "the close");
             host.endInput();

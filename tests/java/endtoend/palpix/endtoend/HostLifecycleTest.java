@@ -14,6 +14,7 @@ import org.junit.jupiter.api.Timeout;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import palpix.haptics.HapticDevice;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.Report;
 import palpix.hosttest.TestSettings;
@@ -77,6 +78,35 @@ class HostLifecycleTest {
             if (!errorStart.isEmpty()) {
                 assertTrue(errors.get(0).startsWith(errorStart), host.transcript());
             }
+        }
+    }
+
+    static Stream<Arguments> quietStarts() {
+        return Stream.of(
+                Arguments.of("a device", Map.of(), "started\ttrue"),
+                Arguments.of("no device", Map.of("PALPIX_SIM_DEVICE", "absent"), "started\tfalse"));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("quietStarts")
+    void palpixQuietSilencesTheStartUpLineAndNothingElse(String name,
+            Map<String, String> environment, String outcome) throws Exception {
+        List<String> launch = List.of("-D" + HapticDevice.QUIET_PROPERTY + "=true",
+                ChildProcess.CLASS_PATH_NATIVE_ACCESS, "-cp", TestSettings.hostClassPath(),
+                palpix.hosttest.HostShell.class.getName());
+        try (ChildProcess host = ChildProcess.hostShell(launch, environment)) {
+            host.tell("start", "300", "300");
+            host.awaitLine(outcome::equals, "the start's outcome");
+            host.tell("close");
+            host.awaitLine("closed"::equals, "the close");
+            host.endInput();
+            host.assertEndedWith(0);
+            List<String> lines = host.stdout();
+            assertTrue(lines.contains(outcome), host.transcript());
+            assertTrue(lines.stream().noneMatch(line -> line.startsWith("Haptic device")
+                    || line.startsWith("Failed to initialize")), host.transcript());
+            assertTrue(lines.stream().anyMatch(line -> line.startsWith("report\tstop")),
+                    host.transcript());
         }
     }
 

@@ -1,9 +1,10 @@
 package palpix.hosttest;
 
-import java.io.IOException;
 import java.util.ArrayList;
+import java.util.EnumMap;
 import java.util.EnumSet;
 import java.util.List;
+import java.util.Map;
 import java.util.Random;
 import java.util.Set;
 import java.util.concurrent.CountDownLatch;
@@ -50,6 +51,11 @@ public final class RandomSessions {
         int refusedStarts; // starts that reached the library and were refused (size)
         /** The ends asked for since the last stop. */
         final Set<StopCause> asked = EnumSet.noneOf(StopCause.class);
+        /**
+         * Closes by callers and by the window manager under way: a close asked for as one session
+         * ends may end the next, once it waited for that one's start.
+         */
+        final Map<StopCause, Integer> underWay = new EnumMap<>(StopCause.class);
         Throwable thrown; // what the listener threw since the last stop
         int handled;      // exceptions the uncaught-exception handler received
         int thrownCount;
@@ -91,6 +97,7 @@ public final class RandomSessions {
             Thread.sleep(TimeUnit.SECONDS.toMillis(ChildProcess.DEADLINE)); // the end comes first
             return;
         }
+        ask(StopCause.CLOSED);
         timed("close", HapticDevice.CLOSE_DEADLINE_SECONDS, device::close);
         awaitStops();
         check(rounds, true);
@@ -151,8 +158,8 @@ public final class RandomSessions {
                         () -> device.send("change", shape.word(), 2));
                 break;
             case CLOSE:
-                ask(StopCause.CLOSED);
-                timed("close", HapticDevice.CLOSE_DEADLINE_SECONDS, device::close);
+                underWay(StopCause.CLOSED, () -> timed("close",
+                        HapticDevice.CLOSE_DEADLINE_SECONDS, device::close));
                 break;
             case DISPOSE:
                 dispose();
@@ -206,19 +213,35 @@ public final class RandomSessions {
         overdue("dispose", began, PROMPT_MS);
     }
 
-    private void closeByWindowManager() throws IOException, InterruptedException {
-        Process search = new ProcessBuilder("xdotool", "search", "--pid",
+    private void closeByWindowManager() throws Exception {
+        Process search = new ProcessBuilder("xdotool", "search", "--all", "--pid",
                 Long.toString(ProcessHandle.current().pid()), "--name", WINDOW_NAME)
                 .redirectErrorStream(true).start();
         List<String> windows = new String(search.getInputStream().readAllBytes()).lines()
                 .filter(line -> line.matches("\\d+")).collect(java.util.stream.Collectors.toList());
         search.waitFor();
         for (String window : windows) {
-            ask(StopCause.WINDOW_CLOSED);
-            Process close = new ProcessBuilder("wmctrl", "-i", "-c", window)
-                    .redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD)
-                    .start();
-            close.waitFor();
+            underWay(StopCause.WINDOW_CLOSED, () -> {
+                Process close = new ProcessBuilder("wmctrl", "-i", "-c", window)
+                        .redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                        .start();
+                close.waitFor();
+            });
+        }
+    }
+
+    /** Runs an end's call with the end allowed while it is under way, and till the next stop. */
+    private void underWay(StopCause end, Call call) throws Exception {
+        synchronized (ledger) {
+            ledger.asked.add(end);
+            ledger.underWay.merge(end, 1, Integer::sum);
+        }
+        try {
+            call.run();
+        } finally {
+            synchronized (ledger) {
+                ledger.underWay.merge(end, -1, Integer::sum);
+            }
         }
     }
 
@@ -273,7 +296,9 @@ public final class RandomSessions {
                 return;
             }
             ledger.stops++;
-            if (cause != StopCause.DISPOSED && !ledger.asked.contains(cause)) {
+            boolean asked = ledger.asked.contains(cause)
+                    || ledger.underWay.getOrDefault(cause, 0) > 0;
+            if (cause != StopCause.DISPOSED && !asked) {
                 violation("a stop " + cause + " that nothing asked for: " + ledger.asked);
             }
             if (cause == StopCause.LISTENER_FAILED
