@@ -60,10 +60,10 @@ TEST_P(Exports, OnlyThePackagesNativeMethods) {
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, Exports,
-    ::testing::Values(
-        Library{PALPIX_ALT_LIBRARY, "Java_org_example_rehab_1lab_HapticDevice_init",
-                "Java_org_example_rehab_1lab_HapticDevice_useSimulatorSettings"},
-        Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT, PALPIX_MAIN_SIMULATOR_SETTINGS}));
+    ::testing::Values(Library{PALPIX_ALT_LIBRARY, "Java_org_example_rehab_1lab_HapticDevice_init",
+                              "Java_org_example_rehab_1lab_HapticDevice_useSimulatorSettings"},
+                      Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT,
+                              PALPIX_MAIN_SIMULATOR_SETTINGS}));
 
 // A host of the package, its native init resolved in the library built for it.
 jobject loadedHost(jobject host) {

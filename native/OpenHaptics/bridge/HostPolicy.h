@@ -21,7 +21,7 @@ struct HostPolicy {
 };
 
 constexpr HostPolicy kRawHostPolicy{HostKind::Raw, false, false, false, false,
-                                    false, false, false, false};
+                                    false,         false, false, false};
 constexpr HostPolicy kSessionHostPolicy{
     HostKind::EndsSessions, true, true, true, true, true, true, true, true};
 

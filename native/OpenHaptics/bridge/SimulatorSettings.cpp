@@ -74,8 +74,8 @@ void useSettings(const std::vector<Setting> &settings) {
 } // namespace
 
 extern "C" JNIEXPORT void JNICALL PALPIX_JNI_USE_SIMULATOR_SETTINGS(JNIEnv *env, jclass,
-                                                                     jobjectArray names,
-                                                                     jobjectArray values) {
+                                                                    jobjectArray names,
+                                                                    jobjectArray values) {
     std::vector<Setting> settings;
     if (!readSettings(env, names, values, settings)) return; // the exception goes to Java
     useSettings(settings);

@@ -9,5 +9,5 @@
 // of those given before. A build against a vendor's toolkit ignores them, and says so once
 // in the process (one line on standard error) when there are any.
 extern "C" JNIEXPORT void JNICALL PALPIX_JNI_USE_SIMULATOR_SETTINGS(JNIEnv *env, jclass host,
-                                                                     jobjectArray names,
-                                                                     jobjectArray values);
+                                                                    jobjectArray names,
+                                                                    jobjectArray values);

@@ -56,7 +56,7 @@ final class ReportPrinter extends HapticListener {
         inContact = false;
         double seconds = (System.nanoTime() - contactBegan) / NANOS_PER_SECOND;
         String last = positions == 0 ? "" : ", the last " + lastPosition;
-        System.out.printf(Locale.ROOT, "palpix-demo: contact of %.1f s: %d positions%s%n", seconds, positions,
-                last);
+        System.out.printf(Locale.ROOT, "palpix-demo: contact of %.1f s: %d positions%s%n", seconds,
+                positions, last);
     }
 }

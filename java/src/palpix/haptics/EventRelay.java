@@ -44,7 +44,8 @@ final class EventRelay extends HapticListener {
 
     EventRelay(Executor executor, HapticEventListener listener) {
         this.executor = Objects.requireNonNull(executor, "the Executor must not be null");
-        this.listener = Objects.requireNonNull(listener, "the HapticEventListener must not be null");
+        this.listener =
+                Objects.requireNonNull(listener, "the HapticEventListener must not be null");
     }
 
     /** Where a listener's exception goes: the device, which ends the session. */

@@ -16,7 +16,8 @@ import java.util.Optional;
  *       {@link StopCause#UNKNOWN}, since a host must never miss the end of a session;
  *   <li>anything else, or a known word whose argument does not fit its record (a position that
  *       is not two finite numbers, a touch neither "yes" nor "no", a window.display that is not
- *       four whole numbers with a positive size): {@link Unrecognised}, which keeps the report as it came.
+ *       four whole numbers with a positive size): {@link Unrecognised}, which keeps the report
+ *       as it came.
  * </ul>
  *
  * <p>Reading a report never throws: the device thread, which delivers it, must not fail over a

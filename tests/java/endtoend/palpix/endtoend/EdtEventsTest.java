@@ -104,8 +104,8 @@ class EdtEventsTest {
                 int positions = Integer.parseInt(contact.group(2));
                 if (which == 3) {
                     assertTrue(out.indexOf(line) > heldAt, "the hold outlasts the contact");
-                    assertTrue(positions >= 1 && positions <= MOST_HELD_POSITIONS,
-                            positions + " positions after the hold, no backlog" + host.transcript());
+                    assertTrue(positions >= 1 && positions <= MOST_HELD_POSITIONS, positions
+                            + " positions after the hold, no backlog" + host.transcript());
                 } else {
                     rates[which - 1] = positions / Double.parseDouble(contact.group(3));
                 }

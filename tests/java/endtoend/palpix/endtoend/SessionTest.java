@@ -207,7 +207,8 @@ class SessionTest {
             host.tell("closeOn", "touch");
             startAndAwaitWindow(host);
             host.awaitLine("closedInListener"::equals, "the close in the listener");
-            awaitNthReport(host, new Report("stop", "closed", 0)::equals, 4, "the listener's close");
+            awaitNthReport(host, new Report("stop", "closed", 0)::equals, 4,
+                    "the listener's close");
             host.tell("close"); // nothing left to end
             awaitNth(host, "closed", 5, "the last close");
             host.endInput();

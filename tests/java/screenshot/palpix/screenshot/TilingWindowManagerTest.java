@@ -114,7 +114,8 @@ class TilingWindowManagerTest {
                 window.awaitGeometry(g -> !g.viewable, way.what + ": out of sight");
                 int resting = SurfaceJournal.framesIn(journal, LOOK);
                 System.out.println(way.what + ": " + resting + " frames in " + LOOK
-                        + " ms, shown " + shown + "; " + window.property("WM_STATE").replaceAll("\\s+", " "));
+                        + " ms, shown " + shown + "; "
+                        + window.property("WM_STATE").replaceAll("\\s+", " "));
                 assertTrue(resting <= MOST_RESTING_FRAMES, way.what + ": " + resting
                         + " frames in " + LOOK + " ms");
                 i3(window, way.back);
