@@ -134,6 +134,27 @@ final class Screenshot {
         return take(new Window(Files.readString(info)), scratch);
     }
 
+    /**
+     * The first picture of the whole screen that shows what is wanted, taken again and again:
+     * a picture taken while the server is busy may come out unreadable.
+     */
+    static Screenshot awaitScreen(Path scratch, Predicate<Screenshot> wanted, String what)
+            throws IOException, InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
+        String last = "no picture";
+        do {
+            try {
+                Screenshot screen = screen(scratch);
+                if (wanted.test(screen)) return screen;
+                last = "not yet";
+            } catch (IOException unreadable) {
+                last = unreadable.getMessage();
+            }
+            Thread.sleep(RETRY_PAUSE);
+        } while (System.nanoTime() < deadline);
+        throw new AssertionError("the screen never showed " + what + ": " + last);
+    }
+
     static Screenshot take(Window window, Path scratch) throws IOException, InterruptedException {
         Path xwd = scratch.resolve("window.xwd");
         Path png = scratch.resolve("window.png");
@@ -141,6 +162,7 @@ final class Screenshot {
         check(run(log, "xwd", "-id", window.id, "-silent", "-out", xwd.toString()), "xwd", log);
         check(run(log, CONVERT, xwd.toString(), png.toString()), "convert", log);
         BufferedImage image = ImageIO.read(png.toFile());
+        if (image == null) throw new IOException(png + " holds no image ImageIO reads");
         if (image.getWidth() < window.width - window.hiddenLeft
                 || image.getHeight() < window.height - window.hiddenTop) {
             // A window still being laid out or resized since xwininfo looked.

@@ -50,13 +50,13 @@ class WindowPlaceTest {
             assertEquals(geometry.width, reported.width, where);
             assertEquals(geometry.height, reported.height, where);
 
-            Screenshot screen = DrawnShape.awaitSphere(window, scratch, where);
-            screen = Screenshot.screen(scratch);
-            Screenshot.Window whole = screen.window;
-            long amber = screen.count(whole, DrawnShape.AMBER);
-            long inside = screen.count(reported, DrawnShape.AMBER);
             int side = Math.min(reported.width, reported.height);
             double sphere = SPHERE_AREA * side * side;
+            Screenshot screen = Screenshot.awaitScreen(scratch,
+                    s -> s.count(s.window, DrawnShape.AMBER) >= sphere * (1 - AREA_TOLERANCE),
+                    "the whole sphere");
+            long amber = screen.count(screen.window, DrawnShape.AMBER);
+            long inside = screen.count(reported, DrawnShape.AMBER);
             assertEquals(amber, inside, "every amber pixel inside the reported area: " + where);
             assertEquals(1, inside / sphere, AREA_TOLERANCE, "the whole sphere: " + where);
             host.tell("close");
