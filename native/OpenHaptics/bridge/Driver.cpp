@@ -77,10 +77,8 @@ void printLine(std::FILE *stream, const char *text) {
 // so that it runs before them. Each step does so the first time in the process only, and
 // is a pause point every time.
 void holdAfterFirst(bool &done) {
-    if (done)
-        pausePoint();
-    else
-        holdDeviceThreadBeforeLaterExitHandlers();
+    if (done) pausePoint();
+    else holdDeviceThreadBeforeLaterExitHandlers();
     done = true;
 }
 
@@ -313,16 +311,15 @@ void settleEndWithHost() {
 // A timer's: GLUT runs timers after a round's events and destroys the windows asked for at
 // the end of that round, with no event read in between. A window manager's close read in
 // that round has destroyed the window already; a destroy asked for before the round began
-// would then free it a second time.
-void destroyWindowCallback(int, void *data) {
-    const Session &s = sessionOf(data);
-    if (s.window != 0) glutDestroyWindow(s.window);
+// would then free it a second time. GLUT's ids are never reused, so only `window` goes.
+void destroyWindowCallback(int window, void *data) {
+    if (sessionOf(data).window == window) glutDestroyWindow(window);
 }
 
 // The window goes once, whichever of the session's end and the window manager's close
 // destroys it, and leaves the screen before the session's end is reported.
 void destroyWindow(Session &s) {
-    if (s.window != 0) glutTimerFuncUcall(0, destroyWindowCallback, 0, &s);
+    if (s.window != 0) glutTimerFuncUcall(0, destroyWindowCallback, s.window, &s);
     const auto giveUp = std::chrono::steady_clock::now() + kWindowDestroyLimit;
     while (s.window != 0 && std::chrono::steady_clock::now() < giveUp) glutMainLoopEvent();
     sendWindowDestroyed();
