@@ -158,9 +158,21 @@ void takeEndRequest(Session &s) {
                                                                           : kStopClosed;
 }
 
+// "X Y WIDTH HEIGHT" [px], the window's inner area on the screen, for the first frame's
+// report to a host that ends sessions; empty for one of the raw contract. It asks the X
+// server, so it is read before the host's monitor is taken.
+void describeShownWindow(const Session &s, char (&args)[kArgsSize]) {
+    args[0] = '\0';
+    WindowArea area;
+    if (!hostPolicy().shownReportCarriesArea || !readWindowArea(s.desktop, area)) return;
+    std::snprintf(args, sizeof args, "%d %d %d %d", area.x, area.y, area.width, area.height);
+}
+
 // The frame's one stay under the host's monitor. A dispose is looked at first, so a
 // command pending with it is not taken. True when a command came into the session's message.
 bool readHostRequests(Session &s) {
+    char shownArgs[kArgsSize];
+    if (!s.windowDisplaySent) describeShownWindow(s, shownArgs);
     const JavaCallScope inJava;
     enterHostMonitor();
     if (readHostFlag(javaBindings.disposeFieldID)) {
@@ -168,7 +180,7 @@ bool readHostRequests(Session &s) {
         exitHostMonitor();
         return false;
     }
-    if (!s.windowDisplaySent) sendReport("window.display"); // the first frame reports it
+    if (!s.windowDisplaySent) sendReport("window.display", shownArgs); // the first frame's
     s.windowDisplaySent = true;
     const bool got = readHostFlag(javaBindings.messageReadyFieldID);
     if (got) readIncomingMessage(s.incoming);

@@ -2,6 +2,7 @@ package palpix.haptics;
 
 import java.util.Objects;
 import java.util.Optional;
+import java.util.concurrent.Executor;
 import java.util.concurrent.TimeUnit;
 import palpix.haptics.Commands.Command;
 
@@ -38,6 +39,20 @@ import palpix.haptics.Commands.Command;
  * listener, {@link #send} and {@link #change} never wait (their commands are queued, and frames
  * take them in order, one each), {@link #close} asks for the end and returns at once, and {@link
  * #start} is refused.
+ *
+ * <p>Swing: the device thread is not Swing's event dispatch thread (EDT), so a listener that runs
+ * there must not touch Swing components. {@link #withEvents(Executor, HapticEventListener)
+ * withEvents(SwingUtilities::invokeLater, listener)} gives every event on the EDT instead, the
+ * latest position only while the EDT is behind. From a listener on the device thread, hand work
+ * on with {@code invokeLater}, never {@code invokeAndWait}: an EDT in {@link #close} waits for
+ * the device thread, which would wait for the EDT, until close gives up after {@value
+ * #CLOSE_DEADLINE_SECONDS} s. Called on the EDT, {@link #start} waits for the device to answer
+ * (tens of milliseconds, at most {@value #START_DEADLINE_SECONDS} s), {@link #change} and {@link
+ * #send} for a frame to take the command pending before theirs (a few milliseconds; a hidden
+ * window takes none, at most {@value #SEND_DEADLINE_SECONDS} s), {@link #close} for the window
+ * to go (tens of milliseconds), and {@link #dispose} not at all. During a contact a position
+ * comes at most once a frame, about a hundred or two a second. The first frame's {@link
+ * HapticEvent.WindowShown} says where the window lies on the screen, in the X server's pixels.
  *
  * <p>{@link #dispose} ends the whole process instead, with exit status 255, within a frame
  * (within 50 ms when the window is hidden), once the listener has received "stop" (empty args)
@@ -172,6 +187,12 @@ public final class HapticDevice implements AutoCloseable {
     native void init(int width, int height);
 
     /**
+     * On the device thread, just before init: the simulated device's settings from the host,
+     * {@code palpix.sim.*} property names and their values, in place of those given before.
+     */
+    static native void useSimulatorSettings(String[] names, String[] values);
+
+    /**
      * Opens the haptic device and, when it opened, the window of the given size; waits for the
      * outcome. Loads the native library first if this process has not yet done so. After a
      * failed start the listener has received "stop" when this returns (unless the listener
@@ -209,6 +230,7 @@ public final class HapticDevice implements AutoCloseable {
                     + " thread, which runs the session's end; start from another thread");
         }
         checkAnswered();
+        guard.primeListener();
         // A session whose end has begun (its listener may have heard "stop" already) is let go.
         boolean interrupted = awaitEndingSession();
         try {
@@ -405,7 +427,8 @@ public final class HapticDevice implements AutoCloseable {
         guard.beginSession();
         try {
             SessionKeeper keeper = SessionKeeper.start(this::keepSession);
-            DeviceThread.run(() -> runSession(width, height));
+            SimulatorProperties simulator = SimulatorProperties.collect();
+            DeviceThread.run(() -> runSession(width, height, simulator));
             return keeper;
         } catch (Error failure) {
             // No thread could be made: nothing entered the library.
@@ -469,9 +492,10 @@ public final class HapticDevice implements AutoCloseable {
     }
 
     /** On the device thread: one session, from the binding to the library's return. */
-    private void runSession(int width, int height) {
+    private void runSession(int width, int height, SimulatorProperties simulator) {
         Throwable failure = null;
         try {
+            simulator.handToLibrary();
             init(width, height);
         } catch (Throwable thrown) {
             failure = thrown;
@@ -492,7 +516,10 @@ public final class HapticDevice implements AutoCloseable {
         }
     }
 
-    /** From the listener's guard, on the device thread: the listener threw. */
+    /**
+     * From the listener's guard, on the device thread, or from an executor's relay, on the
+     * executor's thread: the listener threw.
+     */
     void endOnListenerFailure() {
         synchronized (this) {
             settleAnswer();
@@ -661,5 +688,31 @@ public final class HapticDevice implements AutoCloseable {
                     + " bytes of modified UTF-8, more than the " + maxBytes + " that fit: \""
                     + text + "\"");
         }
+    }
+
+    /**
+     * A device whose reports reach {@code listener} as typed events through {@code executor}:
+     * each event is handed to it, so that with {@code SwingUtilities::invokeLater} the listener
+     * runs on Swing's event dispatch thread, and may touch Swing there. While the executor is
+     * behind, positions coalesce: the listener gets the latest position, never a backlog; {@link
+     * HapticEvent.Touch}, {@link HapticEvent.WindowShown} and {@link HapticEvent.Stopped} are
+     * never dropped and keep their order. The device thread never waits for the executor.
+     *
+     * <p>An exception from the listener ends the session as {@link StopCause#LISTENER_FAILED}:
+     * the listener hears nothing more of it but its {@link HapticEvent.Stopped}, and the
+     * exception goes on to the executor's thread, as any task's would (the event dispatch thread
+     * hands it to its uncaught-exception handler). An executor that refuses a task fails the
+     * session the same way.
+     *
+     * @param executor runs the deliveries, e.g. {@code SwingUtilities::invokeLater}
+     * @param listener receives every report as a {@link HapticEvent}, on the executor's thread
+     * @return a device not yet started
+     * @throws NullPointerException if {@code executor} or {@code listener} is null
+     */
+    public static HapticDevice withEvents(Executor executor, HapticEventListener listener) {
+        EventRelay relay = new EventRelay(executor, listener);
+        HapticDevice device = new HapticDevice(relay);
+        relay.onListenerFailure(device::endOnListenerFailure);
+        return device;
     }
 }

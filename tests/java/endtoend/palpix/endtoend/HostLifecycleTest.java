@@ -159,7 +159,9 @@ class HostLifecycleTest {
                     host.transcript());
             assertTrue(host.stderr().contains("Haptic device disposed"), host.transcript());
             List<Report> reports = host.reports();
-            assertEquals(new Report("window.display", "", 0), reports.get(0), host.transcript());
+            assertEquals("window.display", reports.get(0).command, host.transcript());
+            assertTrue(reports.get(0).args.matches("-?\\d+ -?\\d+ 400 300"),
+                    "the window's place and size: " + reports.get(0));
             assertEquals(1, reports.stream().filter(r -> r.command.equals("window.display"))
                     .count(), host.transcript());
             assertEquals(STOP, reports.get(reports.size() - 1), host.transcript());
