@@ -58,6 +58,7 @@ const TextConstant kTexts[] = {
     {"STOP_START_FAILED", words::kStopStartFailed},
     {"STOP_DISPOSED", words::kStopDisposed},
     {"START_NO_DISPLAY", words::kStartNoDisplay},
+    {"START_WINDOW_TOO_LARGE", words::kStartWindowTooLarge},
     {"START_NO_DEVICE", words::kStartNoDevice},
     {"START_BAD_DEVICE_SETTINGS", words::kStartBadDeviceSettings},
     {"WINDOW_TITLE", words::kWindowTitle},

@@ -27,11 +27,12 @@ constexpr char kStopClosed[] = "closed";                           // the host's
 constexpr char kStopWindowClosed[] = "window-closed";              // the window's close button
 constexpr char kStopListenerFailed[] = "listener-failed";          // a call into Java failed
 constexpr char kStopWindowSystemFailed[] = "window-system-failed"; // X or GLUT failed
-constexpr char kStopStartFailed[] = "start-failed";                // the device did not start
+constexpr char kStopStartFailed[] = "start-failed";                // the start was refused or failed
 constexpr char kStopDisposed[] = ""; // a dispose's "stop" keeps its empty args for every host
 
 // Why a start failed, in the host's failureCause.
 constexpr char kStartNoDisplay[] = "no-display";
+constexpr char kStartWindowTooLarge[] = "window-too-large"; // larger than the GL renders
 constexpr char kStartNoDevice[] = "no-device";
 constexpr char kStartBadDeviceSettings[] = "bad-device-settings";
 
