@@ -27,7 +27,7 @@ constexpr char kStopClosed[] = "closed";                           // the host's
 constexpr char kStopWindowClosed[] = "window-closed";              // the window's close button
 constexpr char kStopListenerFailed[] = "listener-failed";          // a call into Java failed
 constexpr char kStopWindowSystemFailed[] = "window-system-failed"; // X or GLUT failed
-constexpr char kStopStartFailed[] = "start-failed";                // the start was refused or failed
+constexpr char kStopStartFailed[] = "start-failed"; // the start was refused or failed
 constexpr char kStopDisposed[] = ""; // a dispose's "stop" keeps its empty args for every host
 
 // Why a start failed, in the host's failureCause.
