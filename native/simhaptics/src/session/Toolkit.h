@@ -1,7 +1,9 @@
 // The client side of the simulated device: what each toolkit call does. The calls'
 // public layer (hd.cpp, hl.cpp) checks their arguments and writes their journal lines;
 // what it hands on here is what the simulation does, and the lines that report its own
-// doings ("surface", "event"). Simulator.cpp forwards the test-facing controls.
+// doings ("surface", "hold", "event"). Simulator.cpp forwards the test-facing controls.
+// Defined by job: devices, contexts, the workspace and the test-facing controls in
+// Toolkit.cpp, frames and shapes in ToolkitFrames.cpp, events in ToolkitEvents.cpp.
 //
 // Threads: everything here belongs to the client thread (the toolkit's caller) except
 // `exchange`, which guards itself, and what `clock` runs on the servo thread.
