@@ -9,7 +9,6 @@
 #include "servo/PointerStylus.h"
 #include "settings/PathFile.h"
 #include "settings/SettingsReader.h"
-#include "shared/DeviceModel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,19 +69,36 @@ HDErrorInfo Toolkit::getError() {
 
 bool Toolkit::settingsForOpening(Settings *settings) {
     std::string error;
-    if (state.givenSettings) {
-        *settings = *state.givenSettings;
+    GivenSettings given;
+    if (state.fixedSettings) {
+        *settings = *state.fixedSettings;
     } else {
-        const std::string unknown = unknownSettingsInEnvironment();
-        if (!unknown.empty()) printLine(unknown); // a warning: the device still opens
-        if (!readSettingsFromEnvironment(settings, &error)) {
+        HostValues host;
+        {
+            const std::lock_guard<std::mutex> lock(hostSettingsLock);
+            host = hostSettings;
+        }
+        // Warnings: the device still opens.
+        for (const std::string &unknown :
+             {unknownSettingsInEnvironment(), unknownHostSettings(host)})
+            if (!unknown.empty()) printLine(unknown);
+        given = givenSettings(host);
+        if (!readSettings(given, settings, &error)) {
             printLine(error);
             return false;
         }
     }
-    if (checkFilesDistinct(*settings, &error)) return true;
+    if (checkFilesDistinct(*settings, &error, given.names)) return true;
     printLine(error);
     return false;
+}
+
+void Toolkit::useHostSettings(const char *const *names, const char *const *values, int count) {
+    HostValues given;
+    for (int i = 0; names != nullptr && values != nullptr && i < count; ++i)
+        if (names[i] != nullptr && values[i] != nullptr) given.emplace_back(names[i], values[i]);
+    const std::lock_guard<std::mutex> lock(hostSettingsLock);
+    hostSettings = std::move(given);
 }
 
 bool Toolkit::startJournal(const Settings &settings) {
@@ -212,9 +228,7 @@ void Toolkit::setMapping(const WorkspaceMapping &changed) {
     state.session.exchange->publishMapping(state.session.mapping);
 }
 
-// --- test-facing ------------------------------------------------------------------
-
-void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
+// --- the exit ---------------------------------------------------------------------
 
 void Toolkit::stopAtExit() {
     // A session's end holds it only for calls that do not wait; were one stopped after
@@ -225,46 +239,6 @@ void Toolkit::stopAtExit() {
         if (state.session.recording) state.session.recording->finishAtExit();
     }
     state.journal.closeAtExit();
-}
-
-void Toolkit::shutdown() {
-    endSession();
-    state = State();
-}
-
-void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
-    const Vec3 position{viewPosition[0], viewPosition[1], viewPosition[2]};
-    state.session.exchange->queueInjected(
-        HapticEvent{event, object, DeviceState{position, position, Vec3{}}});
-}
-
-void Toolkit::injectPointer(const PointerState &pointer) { state.session.pointer.inject(pointer); }
-
-bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
-    const DepthSurface *surface = state.session.surfaces.latest(shape);
-    if (surface == nullptr) return false;
-    info->shape = shape;
-    info->coverage = surface->coverage();
-    info->zMin = surface->zMin();
-    info->zMax = surface->zMax();
-    info->column = surface->region().column;
-    info->row = surface->region().row;
-    info->columns = surface->region().columns;
-    info->rows = surface->region().rows;
-    info->viewportWidth = surface->columns();
-    info->viewportHeight = surface->rows();
-    constexpr std::size_t kMapsPerShape = 2;
-    info->keptBytes = state.session.capture.keptBytes(shape) +
-                      kMapsPerShape * surface->heightMap().capacity() * sizeof(float);
-    return true;
-}
-
-bool Toolkit::servoCounts(ServoCounts *counts) const {
-    if (!state.session.clock) return false;
-    const DeviceState device = state.session.exchange->device();
-    counts->steps = static_cast<std::uint64_t>(device.time) / kServoStep;
-    counts->heldSteps = device.heldSteps;
-    return true;
 }
 
 } // namespace simhaptics
