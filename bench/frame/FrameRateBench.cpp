@@ -19,7 +19,8 @@
 // speed (100 mm/s); `--built-in-path` takes the built-in stroke instead, which presses
 // through the sphere past its centre. Under PALPIX_SIM_STYLUS=pointer the bench moves the
 // pointer itself: across the sphere and back at 100 mm/s, pressing it in for a third of a
-// second, down to the sphere's top, and letting it up again, again and again. Needs a screen of
+// second, down to the sphere's top, and letting it up again, again and again, in the
+// device's own time. Needs a screen of
 // 3000 x 2000 or more:
 //   xvfb-run -a -s "-screen 0 3100x2100x24" build/bench/frame/palpix_frame_bench
 #include "HeapPeak.h"
@@ -77,13 +78,21 @@ constexpr double kPressedFor = 0.33;           // [s] in at 100 mm/s: to the sph
 // slow frame, which holds the press a frame longer, never sinks the stylus stroke by stroke.
 constexpr double kLiftedFor = kPressedFor;
 bool movePointer = false;
-const Clock::time_point benchStart = Clock::now();
+
+// [s] the device's own time: the stroke keeps its speeds and depth under the frame clock,
+// whose steps run faster or slower than the wall's time as the frames take.
+double deviceSeconds() {
+    constexpr double kStepsPerSecond = 1000.0;
+    simhaptics::ServoCounts counts;
+    simhaptics::servoCounts(&counts);
+    return static_cast<double>(counts.steps) / kStepsPerSecond;
+}
 
 // The pointer as the hand holds it now, in the window's pixels (the view is the largest
 // square centred in the window).
 void injectThePointer() {
-    const std::chrono::duration<double> since = Clock::now() - benchStart;
-    const double travel = std::fmod(since.count() * kPointerSpeed, 2 * (kTo - kFrom));
+    const double since = deviceSeconds();
+    const double travel = std::fmod(since * kPointerSpeed, 2 * (kTo - kFrom));
     const double x = travel < kTo - kFrom ? kFrom + travel : kTo - (travel - (kTo - kFrom));
     const int side = std::min(current.width, current.height);
     simhaptics::PointerState pointer;
@@ -91,7 +100,7 @@ void injectThePointer() {
     pointer.y = current.height / 2;
     pointer.windowWidth = current.width;
     pointer.windowHeight = current.height;
-    pointer.leftButton = std::fmod(since.count(), kPressedFor + kLiftedFor) < kPressedFor;
+    pointer.leftButton = std::fmod(since, kPressedFor + kLiftedFor) < kPressedFor;
     simhaptics::injectPointer(pointer);
 }
 
