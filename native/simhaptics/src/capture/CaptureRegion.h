@@ -1,7 +1,7 @@
-// What a shape's capture must cover at hlEndShape: the proxy, the stylus now, and
-// everywhere the stylus source says the stylus can be until the next frame's capture is
-// published, with slack for a late frame, and around all of it as far as a step's
-// contact decision can read: the stylus's distance from the proxy, grown by the way the
+// What a shape's capture must cover at hlEndShape: the stylus now, and everywhere the
+// stylus source says the stylus will be until the next frame's capture is published, with
+// slack for a late frame, and around all of it as far as a step's contact decision can
+// read: as far from the stylus as the source says the proxy reaches, grown by the way the
 // stylus can go. Client thread only.
 //
 // Under the frame clock the next capture is published before the steps after it run, so
