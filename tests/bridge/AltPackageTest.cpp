@@ -46,20 +46,24 @@ std::set<std::string> definedDynamicSymbols(const std::string &library) {
 struct Library {
     const char *path;
     const char *init;
+    const char *simulatorSettings;
 };
 
 void PrintTo(const Library &l, std::ostream *os) { *os << l.init; }
 
 class Exports : public ::testing::TestWithParam<Library> {};
 
-TEST_P(Exports, OnlyThePackagesInit) {
-    EXPECT_THAT(definedDynamicSymbols(GetParam().path), ::testing::ElementsAre(GetParam().init));
+TEST_P(Exports, OnlyThePackagesNativeMethods) {
+    EXPECT_THAT(definedDynamicSymbols(GetParam().path),
+                ::testing::UnorderedElementsAre(GetParam().init, GetParam().simulatorSettings));
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, Exports,
-                         ::testing::Values(Library{PALPIX_ALT_LIBRARY,
-                                                   "Java_org_example_rehab_1lab_HapticDevice_init"},
-                                           Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT}));
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, Exports,
+    ::testing::Values(Library{PALPIX_ALT_LIBRARY, "Java_org_example_rehab_1lab_HapticDevice_init",
+                              "Java_org_example_rehab_1lab_HapticDevice_useSimulatorSettings"},
+                      Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT,
+                              PALPIX_MAIN_SIMULATOR_SETTINGS}));
 
 // A host of the package, its native init resolved in the library built for it.
 jobject loadedHost(jobject host) {

@@ -13,12 +13,19 @@ import java.util.Objects;
  *
  * <p>Threads and failures as for {@link HapticListener#addMessage}: {@link #onEvent} runs on the
  * device thread and must return quickly, never waiting on the device; an exception it throws is
- * the listener's failure, which ends the session.
+ * the listener's failure, which ends the session, and the session's {@link HapticEvent.Stopped}
+ * carries that exception as its {@link HapticEvent.Stopped#error}.
+ *
+ * <p>Given with an executor, {@link HapticDevice#withEvents(java.util.concurrent.Executor,
+ * HapticEventListener)}, {@link #onEvent} runs on the executor's thread instead (Swing's event
+ * dispatch thread for {@code SwingUtilities::invokeLater}), and may take its time there: the
+ * device thread never waits for it, and positions coalesce meanwhile.
  */
 @FunctionalInterface
 public interface HapticEventListener {
     /**
-     * Called once per report, on the device thread.
+     * Called once per report, on the device thread (or the executor's; positions may coalesce
+     * there).
      *
      * @param event the report, typed; never null
      */
@@ -34,11 +41,6 @@ public interface HapticEventListener {
      */
     static HapticListener asHapticListener(HapticEventListener listener) {
         Objects.requireNonNull(listener, "the HapticEventListener must not be null");
-        return new HapticListener() {
-            @Override
-            public void addMessage(String command, String args, int ID) {
-                listener.onEvent(HapticEvent.of(command, args, ID));
-            }
-        };
+        return new TypedListener(listener);
     }
 }

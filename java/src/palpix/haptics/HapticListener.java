@@ -15,7 +15,9 @@ package palpix.haptics;
  *       not start; {@link HapticDevice#startFailure} says why). The "stop" of a {@link
  *       HapticDevice#dispose} has empty args, and the process ends after it. A host that binds
  *       the library's fields and calls its init itself always hears empty args;
- *   <li>"window.display", "", 0: the first frame of the window;
+ *   <li>"window.display", "X Y WIDTH HEIGHT", 0: the first frame of the window, with its inner
+ *       area on the screen in the X server's pixels (see {@link HapticEvent.WindowShown}); a
+ *       host that binds the library's fields and calls its init itself hears empty args;
  *   <li>"touch", "yes" or "no", the shape's id: the stylus came into contact with the shape or
  *       left it;
  *   <li>"position", "X Y" (two decimals with six places, e.g. "0.500000 0.500000"), an object id:
@@ -25,14 +27,17 @@ package palpix.haptics;
  * <p>Threads: {@code addMessage} runs on the device thread, the thread that draws the window and
  * renders the shape. It runs there for "window.display" and for the "stop" of a dispose request
  * while that thread holds the {@link HapticDevice}'s monitor. It must therefore return quickly and
- * never block: no waiting on the device (not even {@link HapticDevice#send}), no I/O that can
- * stall, no locks held by a thread that may itself wait on the device. Hand the report to another
- * thread (a queue) for anything more than a glance.
+ * never block: no I/O that can stall, no locks held by a thread that may itself wait on the
+ * device. Hand the report to another thread (a queue) for anything more than a glance. The
+ * device's own calls are safe here: {@link HapticDevice#send} and {@link HapticDevice#change}
+ * queue their command without waiting, {@link HapticDevice#close} asks for the end and returns at
+ * once, and {@link HapticDevice#start} is refused (start from another thread).
  *
- * <p>An exception thrown from {@code addMessage} ends the session: it is described on standard
- * error, this listener hears nothing more of the session but its "stop" ("listener-failed"), and
- * the application goes on. (For a host that binds the library's fields and calls its init itself,
- * it ends the process with status 255.)
+ * <p>An exception thrown from {@code addMessage} ends the session: it goes to the device thread's
+ * uncaught-exception handler, one line on standard error names this listener, this listener
+ * hears nothing more of the session but its "stop" ("listener-failed"), and the application goes
+ * on. (For a host that binds the library's fields and calls its init itself, it ends the process
+ * with status 255.)
  */
 public class HapticListener {
     /**
