@@ -62,7 +62,10 @@ class SimulatorPropertiesTest {
                                 !threads(host).contains(SERVO_THREAD),
                                 "no servo thread: " + threads(host)), List.of()),
                 Arguments.of("the pointer stylus", Map.of(),
-                        List.of("-Dpalpix.sim.stylus=pointer", "-Dpalpix.sim.record=RECORDING"),
+                        // The frame clock steps only in frames, after the workspace is
+                        // mapped: the real-time servo may record a step before that.
+                        List.of("-Dpalpix.sim.stylus=pointer", "-Dpalpix.sim.clock=frame:1",
+                                "-Dpalpix.sim.record=RECORDING"),
                         true, (Check) (host, recording) -> {
                             host.tell("close"); // the session's end writes the recording out
                             host.awaitLine("closed"::equals, "the close");
