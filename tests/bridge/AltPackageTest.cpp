@@ -1,6 +1,6 @@
-// The library built for another host package: it exports that package's init and
-// nothing else, and binds to a host of that package. The main library is held to the
-// same single export.
+// The library built for another host package: it exports that package's init and its
+// canvas window's look-up, nothing else, and binds to a host of that package. The main
+// library is held to the same two exports.
 #include "JavaObjects.h"
 #include "JvmTestMain.h"
 
@@ -46,20 +46,25 @@ std::set<std::string> definedDynamicSymbols(const std::string &library) {
 struct Library {
     const char *path;
     const char *init;
+    const char *canvasWindow;
 };
 
 void PrintTo(const Library &l, std::ostream *os) { *os << l.init; }
 
 class Exports : public ::testing::TestWithParam<Library> {};
 
-TEST_P(Exports, OnlyThePackagesInit) {
-    EXPECT_THAT(definedDynamicSymbols(GetParam().path), ::testing::ElementsAre(GetParam().init));
+TEST_P(Exports, OnlyThePackagesNativeMethods) {
+    EXPECT_THAT(definedDynamicSymbols(GetParam().path),
+                ::testing::UnorderedElementsAre(GetParam().init, GetParam().canvasWindow));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Exports,
-                         ::testing::Values(Library{PALPIX_ALT_LIBRARY,
-                                                   "Java_org_example_rehab_1lab_HapticDevice_init"},
-                                           Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT}));
+                         ::testing::Values(
+                             Library{PALPIX_ALT_LIBRARY,
+                                     "Java_org_example_rehab_1lab_HapticDevice_init",
+                                     "Java_org_example_rehab_1lab_CanvasWindow_windowOf"},
+                             Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT,
+                                     PALPIX_MAIN_CANVAS_WINDOW}));
 
 // A host of the package, its native init resolved in the library built for it.
 jobject loadedHost(jobject host) {

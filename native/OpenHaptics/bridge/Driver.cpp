@@ -13,6 +13,7 @@
 // left its main loop is torn down, and is not initialised again for long.
 #include "bridge/Driver.h"
 
+#include "bridge/CanvasWindow.h"
 #include "bridge/DesktopWindow.h"
 #include "bridge/ExitHold.h"
 #include "bridge/JavaGateway.h"
@@ -108,6 +109,7 @@ const char *failureCause(bool displayOpened) {
 // Without a display there is no window to open, so the device is not opened either.
 bool startHaptics() {
     enterHostMonitor();
+    takeCanvasRequest();
     const bool displayOpened = displayOpens();
     const bool started = displayOpened && scene->initHaptics();
     if (!started) {
@@ -167,9 +169,11 @@ void lookForDispose() {
     exitHostMonitor();
 }
 
-// Whether the session is to end; a failed call into Java ends it too.
+// Whether the session is to end; a failed call into Java ends it too, and so does the going of
+// the canvas the window is in, as the window's close would.
 bool sessionEnding() {
     if (sessionEndCause == nullptr && javaCallFailed()) sessionEndCause = kStopListenerFailed;
+    if (sessionEndCause == nullptr && canvasGone()) sessionEndCause = kStopWindowClosed;
     return sessionEndCause != nullptr;
 }
 
@@ -203,7 +207,7 @@ void reshapeCallback(int width, int height) { scene->resize(width, height); }
 // and whether the window still exists, then sleep a while.
 void idleCallback() {
     pausePoint();
-    const bool setAside = windowSetAside();
+    const bool setAside = windowSetAside() || canvasSetAside();
     if (!drawnSinceIdle && !setAside && windowDisplaySent && windowViewable()) displayCallback();
     if (!drawnSinceIdle || setAside) {
         lookForDispose();
@@ -240,6 +244,7 @@ void openWindow(jint width, jint height) {
     watchWindowConnection();
     holdAfterFirst(firstWindowOpened);
     introduceWindow();
+    if (inCanvas()) embedInCanvas();
     glutDisplayFunc(displayCallback);
     glutReshapeFunc(reshapeCallback);
     glutIdleFunc(idleCallback);
@@ -282,6 +287,7 @@ void endSession() {
     settleEndWithHost();
     scene->releaseHaptics();
     forgetWindow();
+    forgetCanvas();
     if (sessionWindow != 0) {
         glutDestroyWindow(sessionWindow);
         glutMainLoopEvent(); // GLUT carries a destroy out in its next round of events

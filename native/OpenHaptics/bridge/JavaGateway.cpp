@@ -21,6 +21,7 @@ constexpr char kObjectClassName[] = "java/lang/Object";
 constexpr char kBooleanSignature[] = "Z";
 constexpr char kStringSignature[] = "Ljava/lang/String;";
 constexpr char kIntSignature[] = "I";
+constexpr char kLongSignature[] = "J";
 constexpr char kNotifySignature[] = "()V";
 constexpr char kAddMessageSignature[] = "(Ljava/lang/String;Ljava/lang/String;I)V";
 
@@ -178,6 +179,8 @@ void bindJava(JNIEnv *env, jobject host) {
                                 ? requiredField(hostType, "failureCause", kStringSignature,
                                                 "failed to find the failureCause field id")
                                 : nullptr;
+    b.canvasWindowFieldID =
+        hostEndsSessions() ? optionalField(hostType, "canvasWindow", kLongSignature) : nullptr;
     callFailed = false;
 
     hostClass.reset();

@@ -29,6 +29,7 @@ struct JavaBindings {
     // binds the raw contract, whose lines and statuses stay as they are.
     jfieldID closeRequestedFieldID = nullptr; // with dispose: end the session only
     jfieldID failureCauseFieldID = nullptr;   // why a start failed, a word
+    jfieldID canvasWindowFieldID = nullptr;   // the X window of a canvas to draw in, or 0
 };
 
 // Written only by bindJava; read by the gateway and the driver.

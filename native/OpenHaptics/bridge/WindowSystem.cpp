@@ -1,5 +1,6 @@
 #include "bridge/WindowSystem.h"
 
+#include "bridge/CanvasWindow.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/ProcessEnd.h"
 
@@ -73,6 +74,7 @@ bool windowConnectionLost() {
 
 int onXError(Display *display, XErrorEvent *error) {
     if (!onDeviceThread()) return passOn(previousErrorHandler.load(), display, error);
+    if (errorOfCanvasGoing(display, *error)) return 0;
     // The server destroys a killed client's windows once it has closed the client's
     // connection: an error about them on another connection of this thread (the desktop
     // watch) is that loss, met first.

@@ -1,5 +1,6 @@
 package palpix.haptics;
 
+import java.awt.Canvas;
 import java.util.Objects;
 import java.util.Optional;
 import java.util.concurrent.BlockingQueue;
@@ -111,6 +112,8 @@ public final class HapticDevice implements AutoCloseable {
     boolean closeRequested;
     /** Written by the library on a failed start: the word of a {@link StartFailure}. */
     String failureCause;
+    /** Set here for a start in a canvas: the canvas's X window; 0 for a window of its own. */
+    long canvasWindow;
 
     /** Where this host is in its life; written under this object's monitor, read without it. */
     private volatile State state = State.NEW;
@@ -186,14 +189,7 @@ public final class HapticDevice implements AutoCloseable {
         checkAnswered();
         // A session whose end has begun (its listener may have heard "stop" already) is let go.
         boolean interruptedBefore = awaitEndingSession();
-        try {
-            loadLibrary();
-        } catch (UnsatisfiedLinkError notLoaded) {
-            synchronized (this) {
-                startFailureCause = StartFailure.LIBRARY_NOT_LOADED;
-            }
-            throw notLoaded;
-        }
+        loadLibraryForStart();
         synchronized (this) {
             settleAnswer();
             if (state != State.NEW && state != State.FAILED && state != State.CLOSED) {
@@ -250,6 +246,59 @@ public final class HapticDevice implements AutoCloseable {
         }
         if (interrupted) Thread.currentThread().interrupt();
         return started;
+    }
+
+    /**
+     * Opens the haptic device and, when it opened, shows the workspace inside the canvas instead
+     * of in a window of its own: the same shape, centred and round in the canvas at any size,
+     * felt as it is drawn, with the same events ({@link HapticEvent.WindowShown} once the first
+     * frame is on the screen). Otherwise as {@link #start(int, int)}, with the same waits, answer
+     * and exceptions. The workspace has no window-manager decoration and no window of its own on
+     * the desktop; the pointer and the keys stay the canvas's and its window's.
+     *
+     * <p>The canvas rules the session: resized, the view follows; hidden, or its frame
+     * minimised, the session rests, as a hidden window's does; removed from its parent or its
+     * frame disposed, the session ends, and the listener hears "stop" with "window-closed". The
+     * application's own windows then decide when the JVM ends. Needs AWT on X11 (an X server or
+     * XWayland); the canvas's native window is read on the calling thread.
+     *
+     * @param canvas a displayable canvas: added to a window that is shown or packed
+     * @return true when the device started; false when it did not open
+     * @throws NullPointerException if {@code canvas} is null
+     * @throws IllegalStateException if the canvas is not displayable or AWT gives no native
+     *     window for it, and as {@link #start(int, int)}
+     * @throws UnsupportedOperationException if AWT does not run on X11 here (Wayland without
+     *     XWayland, another system): no top-level window is opened instead
+     * @throws UnsatisfiedLinkError as {@link #start(int, int)}
+     */
+    public boolean start(Canvas canvas) {
+        Objects.requireNonNull(canvas, "the canvas must not be null");
+        checkAnswered();
+        loadLibraryForStart();
+        long window = CanvasWindow.of(canvas);
+        synchronized (this) {
+            canvasWindow = window;
+        }
+        try {
+            // The library reads the window as it binds, before it answers.
+            return start(Math.max(1, canvas.getWidth()), Math.max(1, canvas.getHeight()));
+        } finally {
+            synchronized (this) {
+                canvasWindow = 0;
+            }
+        }
+    }
+
+    /** Loads the native library; a failure is the start's, {@link StartFailure#LIBRARY_NOT_LOADED}. */
+    private void loadLibraryForStart() {
+        try {
+            loadLibrary();
+        } catch (UnsatisfiedLinkError notLoaded) {
+            synchronized (this) {
+                startFailureCause = StartFailure.LIBRARY_NOT_LOADED;
+            }
+            throw notLoaded;
+        }
     }
 
     /**

@@ -1,0 +1,264 @@
+#include "bridge/CanvasWindow.h"
+
+#include "bridge/JavaGateway.h"
+#include "bridge/LocalRef.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <jawt.h>
+#include <jawt_md.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// What GLUT needs of the child to draw it: exposures, its size and map state, and whether it
+// is covered. Pointer and key events are left to the canvas and the host's toolkit.
+constexpr long kChildEvents = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
+// The canvas and every window above it: their size, map state, parent and end.
+constexpr long kWatchedEvents = StructureNotifyMask;
+// Windows above the canvas that are watched: the host's frame, the window manager's, a few
+// of the toolkit's own in between.
+constexpr int kMostAncestors = 16;
+constexpr int kLineSize = 256; // [bytes]
+
+constexpr char kJawtLibrary[] = "libjawt.so";
+constexpr char kJawtEntry[] = "JAWT_GetAWT";
+constexpr char kRefusalClass[] = "java/lang/IllegalStateException";
+
+// The session's canvas; device thread only, made afresh by takeCanvasRequest at each start.
+struct CanvasWatch {
+    Window canvas = None;
+    Display *watch = nullptr; // the library's own connection: GLUT never takes its events
+    Display *glut = nullptr;  // GLUT's connection, the window's
+    Window child = None;      // the session's GL window
+    Window ancestors[kMostAncestors] = {}; // above the canvas, below the root; watched
+    int ancestorCount = 0;
+    int width = 0; // [pixels] the canvas's, as last made the child's
+    int height = 0;
+    bool viewable = false;
+    bool viewableRead = false; // no map, unmap or reparent above the child since
+    bool gone = false;
+};
+CanvasWatch canvasWatch;
+
+void printLine(const char *text) {
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void fitChild(int width, int height) {
+    CanvasWatch &w = canvasWatch;
+    if (width == w.width && height == w.height) return;
+    w.width = width;
+    w.height = height;
+    XResizeWindow(w.watch, w.child, static_cast<unsigned>(std::max(1, width)),
+                  static_cast<unsigned>(std::max(1, height)));
+}
+
+// The window manager that let the child go may put it back under the root as it forgets it.
+void putChildInCanvas() {
+    CanvasWatch &w = canvasWatch;
+    XReparentWindow(w.watch, w.child, w.canvas, 0, 0);
+    XMapWindow(w.watch, w.child);
+}
+
+// Watches every window from the canvas's parent up to the root's child, afresh: a window
+// manager reparents the host's frame as it manages it.
+void watchAncestors() {
+    CanvasWatch &w = canvasWatch;
+    for (int i = 0; i < w.ancestorCount; i++) XSelectInput(w.watch, w.ancestors[i], NoEventMask);
+    w.ancestorCount = 0;
+    Window below = w.canvas;
+    while (w.ancestorCount < kMostAncestors) {
+        Window root = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        const Status found = XQueryTree(w.watch, below, &root, &parent, &children, &count);
+        if (children != nullptr) XFree(children);
+        if (found == 0 || parent == None || parent == root) return;
+        XSelectInput(w.watch, parent, kWatchedEvents);
+        w.ancestors[w.ancestorCount++] = parent;
+        below = parent;
+    }
+}
+
+// Read after the selections took effect, so that no change is missed in between.
+bool readViewable() {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(canvasWatch.watch, canvasWatch.child, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+void take(const XEvent &event) {
+    CanvasWatch &w = canvasWatch;
+    switch (event.type) {
+    case ConfigureNotify:
+        if (event.xconfigure.window == w.canvas)
+            fitChild(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == w.canvas || event.xdestroywindow.window == w.child)
+            w.gone = true;
+        break;
+    case ReparentNotify:
+        if (event.xreparent.window == w.child && event.xreparent.parent != w.canvas)
+            putChildInCanvas();
+        w.viewableRead = false;
+        break;
+    case MapNotify:
+    case UnmapNotify:
+        w.viewableRead = false;
+        break;
+    default:
+        break;
+    }
+}
+
+// Throws IllegalStateException with the line, unless a call before left an exception.
+jlong refuse(JNIEnv *env, const char *line) {
+    if (env->ExceptionCheck()) return 0;
+    LocalRef type(env, env->FindClass(kRefusalClass));
+    if (type.get() != nullptr) env->ThrowNew(static_cast<jclass>(type.get()), line);
+    return 0;
+}
+
+using GetAwt = jboolean(JNICALL *)(JNIEnv *, JAWT *);
+
+// JAWT_GetAWT of the libjawt.so that the host loaded: the library does not link it, so that a
+// host without AWT never needs it.
+GetAwt findGetAwt() {
+    void *jawt = dlopen(kJawtLibrary, RTLD_LAZY | RTLD_NOLOAD);
+    if (jawt == nullptr) return nullptr;
+    auto entry = reinterpret_cast<GetAwt>(dlsym(jawt, kJawtEntry));
+    dlclose(jawt); // the host's load keeps it
+    return entry;
+}
+
+// The canvas's X window from its locked drawing surface, or None with the reason in `why`
+// (kLineSize bytes) when it has none on the display that the library's window opens on.
+// Throws nothing: the surface is unlocked and freed through JNI before any exception.
+Window lockedWindow(JAWT_DrawingSurface *surface, char *why) {
+    JAWT_DrawingSurfaceInfo *info = surface->GetDrawingSurfaceInfo(surface);
+    if (info == nullptr || info->platformInfo == nullptr) {
+        std::snprintf(why, kLineSize, "the canvas has no native window");
+        return None;
+    }
+    const auto *x11 = static_cast<const JAWT_X11DrawingSurfaceInfo *>(info->platformInfo);
+    Window window = x11->drawable;
+    const char *awtDisplay = x11->display != nullptr ? DisplayString(x11->display) : "";
+    const char *glutDisplay = XDisplayName(nullptr);
+    if (std::strcmp(awtDisplay, glutDisplay) != 0) {
+        std::snprintf(why, kLineSize,
+                      "the canvas is on the X display \"%s\", the haptic workspace opens on \"%s\"",
+                      awtDisplay, glutDisplay);
+        window = None;
+    }
+    surface->FreeDrawingSurfaceInfo(info);
+    return window;
+}
+
+} // namespace
+
+void takeCanvasRequest() {
+    canvasWatch = CanvasWatch{};
+    if (javaBindings.canvasWindowFieldID == nullptr) return;
+    canvasWatch.canvas = static_cast<Window>(
+        javaBindings.env->GetLongField(javaBindings.host, javaBindings.canvasWindowFieldID));
+}
+
+bool inCanvas() { return canvasWatch.canvas != None; }
+
+void embedInCanvas() {
+    CanvasWatch &w = canvasWatch;
+    w.glut = glXGetCurrentDisplay();
+    w.child = glXGetCurrentDrawable();
+    if (w.glut == nullptr || w.child == None) return;
+    w.watch = XOpenDisplay(DisplayString(w.glut));
+    if (w.watch == nullptr) {
+        printLine("Could not open a second connection to the X display for the canvas");
+        w.gone = true;
+        return;
+    }
+    // A canvas already gone fails these; the error handler then marks it gone.
+    XSelectInput(w.watch, w.canvas, kWatchedEvents);
+    XSelectInput(w.watch, w.child, kWatchedEvents);
+    XWindowAttributes canvas{};
+    if (XGetWindowAttributes(w.watch, w.canvas, &canvas) == 0) return;
+    // Out of the window manager's hands for good: unmapped it lets the window go, and
+    // override-redirect it never takes it again.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(w.watch, w.child, CWOverrideRedirect, &attributes);
+    XUnmapWindow(w.watch, w.child);
+    putChildInCanvas();
+    fitChild(canvas.width, canvas.height);
+    XSelectInput(w.glut, w.child, kChildEvents);
+    XSync(w.glut, False);
+    XSync(w.watch, False);
+}
+
+bool canvasSetAside() {
+    CanvasWatch &w = canvasWatch;
+    if (w.watch == nullptr) return w.gone;
+    while (!w.gone && XPending(w.watch) > 0) {
+        XEvent event;
+        XNextEvent(w.watch, &event);
+        take(event);
+    }
+    if (!w.gone && !w.viewableRead) {
+        watchAncestors();
+        w.viewable = readViewable();
+        w.viewableRead = true;
+    }
+    XFlush(w.watch); // a resize of the child
+    return w.gone || !w.viewable;
+}
+
+bool canvasGone() { return canvasWatch.gone; }
+
+void forgetCanvas() {
+    if (canvasWatch.watch != nullptr) XCloseDisplay(canvasWatch.watch);
+    canvasWatch.watch = nullptr;
+}
+
+bool errorOfCanvasGoing(Display *display, const XErrorEvent &error) {
+    CanvasWatch &w = canvasWatch;
+    if (w.child == None) return false;
+    const bool aboutCanvas = error.resourceid == w.child || error.resourceid == w.canvas;
+    if (aboutCanvas) w.gone = true;
+    // On the watch's connection, any window it watches may go at any moment. GLUT's and GL's
+    // requests for the child once it is gone fail with ids of their own (its context's).
+    return aboutCanvas || (w.watch != nullptr && display == w.watch) ||
+           (w.gone && display == w.glut);
+}
+
+extern "C" JNIEXPORT jlong JNICALL PALPIX_JNI_CANVAS_WINDOW(JNIEnv *env, jclass, jobject canvas) {
+    const GetAwt getAwt = findGetAwt();
+    if (getAwt == nullptr) {
+        return refuse(env, "AWT's native interface (libjawt.so of the JDK) is not loaded");
+    }
+    JAWT awt{};
+    awt.version = JAWT_VERSION_9;
+    if (getAwt(env, &awt) == JNI_FALSE) {
+        return refuse(env, "AWT's native interface refused this JDK's version of it");
+    }
+    JAWT_DrawingSurface *surface = awt.GetDrawingSurface(env, canvas);
+    if (env->ExceptionCheck()) return 0;
+    if (surface == nullptr) return refuse(env, "the canvas has no drawing surface");
+    char why[kLineSize] = "the canvas's drawing surface could not be locked";
+    Window window = None;
+    if ((surface->Lock(surface) & JAWT_LOCK_ERROR) == 0) {
+        window = lockedWindow(surface, why);
+        surface->Unlock(surface);
+    }
+    awt.FreeDrawingSurface(surface);
+    if (window == None) return refuse(env, why);
+    return static_cast<jlong>(window);
+}

@@ -1,0 +1,47 @@
+// The session's GL window inside a host's AWT canvas, for a host that gave the canvas's X
+// window (canvasWindow). GLUT still makes and drives the window; once made, it is taken from
+// the window manager (override-redirect), made a child of the canvas that fills it, and
+// selects only the events GLUT needs to draw: pointer and keys go on to the canvas, so the
+// host's toolkit keeps its focus and mouse listeners. The canvas rules the window: its size is
+// the window's; while it or any window above it is unmapped the session rests; when it goes,
+// so does the window, and the session ends as a window's close does. The X server destroys
+// the child with its parent, so an X error about the child met after that is its going, not a
+// failure. The canvas is watched on a connection of the library's own, whose events GLUT
+// never sees, and only its changes cost a request of the server.
+#pragma once
+
+#include <jni.h>
+
+#include <X11/Xlib.h>
+
+// Device thread, when a session starts, under the host's monitor: the canvas the host asked
+// for (0: a top-level window, and for a host without the field).
+void takeCanvasRequest();
+
+// Whether the session's window goes into a canvas.
+bool inCanvas();
+
+// Device thread, once the window is made and its context current: makes it the canvas's child,
+// filling it and mapped. When the canvas is gone already the session ends at its first look.
+void embedInCanvas();
+
+// Device thread, each look between frames: follows the canvas's size and place. True while the
+// window cannot be seen because the canvas, or a window above it, is unmapped (the host hid
+// it, its frame was minimised): the session rests then, as a hidden window does.
+bool canvasSetAside();
+
+// Whether the canvas's window, and with it the session's, is gone.
+bool canvasGone();
+
+// Device thread, as the session's window goes: the watch of the canvas ends.
+void forgetCanvas();
+
+// From the X error handler, on the device thread: whether the error is the canvas's going
+// (about the child, or the canvas, or met on the watch's own connection), to be passed over.
+bool errorOfCanvasGoing(Display *display, const XErrorEvent &error);
+
+// CanvasWindow.windowOf(Canvas) of the host package: the canvas's X window, read through
+// AWT's native interface on the calling thread; throws IllegalStateException, saying why, when
+// there is none.
+extern "C" JNIEXPORT jlong JNICALL PALPIX_JNI_CANVAS_WINDOW(JNIEnv *env, jclass type,
+                                                            jobject canvas);
