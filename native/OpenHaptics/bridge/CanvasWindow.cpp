@@ -43,6 +43,9 @@ struct CanvasWatch {
     bool viewable = false;
     bool viewableRead = false; // no map, unmap or reparent above the child since
     bool gone = false;
+    // The window of the last session whose canvas went: GLUT's destroy of it fails after the
+    // session's end, and its error may come in the next session.
+    Window earlierGone = None;
 };
 CanvasWatch canvasWatch;
 
@@ -61,7 +64,7 @@ void fitChild(int width, int height) {
                   static_cast<unsigned>(std::max(1, height)));
 }
 
-// The window manager that let the child go may put it back under the root as it forgets it.
+// The window manager that let the child go may also put it back under the root as it forgets it.
 void putChildInCanvas() {
     CanvasWatch &w = canvasWatch;
     XReparentWindow(w.watch, w.child, w.canvas, 0, 0);
@@ -112,8 +115,12 @@ void take(const XEvent &event) {
             putChildInCanvas();
         w.viewableRead = false;
         break;
-    case MapNotify:
     case UnmapNotify:
+        // The window manager that let the child go unmaps it as it forgets it.
+        if (event.xunmap.window == w.child) XMapWindow(w.watch, w.child);
+        w.viewableRead = false;
+        break;
+    case MapNotify:
         w.viewableRead = false;
         break;
     default:
@@ -167,7 +174,9 @@ Window lockedWindow(JAWT_DrawingSurface *surface, char *why) {
 } // namespace
 
 void takeCanvasRequest() {
+    const Window earlierGone = canvasWatch.gone ? canvasWatch.child : canvasWatch.earlierGone;
     canvasWatch = CanvasWatch{};
+    canvasWatch.earlierGone = earlierGone;
     if (javaBindings.canvasWindowFieldID == nullptr) return;
     canvasWatch.canvas = static_cast<Window>(
         javaBindings.env->GetLongField(javaBindings.host, javaBindings.canvasWindowFieldID));
@@ -230,6 +239,7 @@ void forgetCanvas() {
 
 bool errorOfCanvasGoing(Display *display, const XErrorEvent &error) {
     CanvasWatch &w = canvasWatch;
+    if (w.earlierGone != None && error.resourceid == w.earlierGone) return true;
     if (w.child == None) return false;
     const bool aboutCanvas = error.resourceid == w.child || error.resourceid == w.canvas;
     if (aboutCanvas) w.gone = true;

@@ -26,7 +26,7 @@ import palpix.haptics.HapticListener;
  * the canvas and a button below it. Fields are separated by tabs:
  *
  * <pre>
- *   open W H       -> canvas X Y W H      the frame, its canvas W x H; where the canvas is
+ *   open W H       -> canvas X Y W H      a new frame, its canvas W x H; where the canvas is
  *   start          -> started true|false  a session in the canvas, from this thread
  *   startUnshown   -> the refusal         a session in a canvas that is in no window
  *   resize W H     -> canvas X Y W H      the canvas made W x H, the frame packed around it
@@ -52,10 +52,10 @@ public final class CanvasHost {
             HostShell.say("report", command, args, Integer.toString(ID));
         }
     });
-    /** The Swing thread's. */
-    private JFrame frame;
-    private final Canvas canvas = new Canvas();
-    private final JTextField field = new JTextField(FIELD_COLUMNS);
+    /** Made afresh by each open, on the Swing thread; read by the input's thread after it. */
+    private volatile JFrame frame;
+    private volatile Canvas canvas;
+    private volatile JTextField field;
 
     private CanvasHost() {}
 
@@ -106,7 +106,7 @@ public final class CanvasHost {
                 HostShell.say("canvas", "removed");
                 break;
             case "focus":
-                onSwing(field::requestFocusInWindow);
+                onSwing(() -> field.requestFocusInWindow());
                 HostShell.say("focus", "field");
                 break;
             case "text":
@@ -134,6 +134,8 @@ public final class CanvasHost {
     /** On the Swing thread. */
     private void open(Dimension canvasSize) {
         frame = new JFrame(TITLE);
+        canvas = new Canvas();
+        field = new JTextField(FIELD_COLUMNS);
         frame.setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);
         canvas.setPreferredSize(canvasSize);
         canvas.addKeyListener(new KeyAdapter() {
