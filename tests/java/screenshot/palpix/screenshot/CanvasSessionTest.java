@@ -82,7 +82,7 @@ class CanvasSessionTest {
     }
 
     @Test
-    void theFrameKeepsItsKeysAndItsOtherComponentsTheirClicks() throws Exception {
+    void theFrameKeepsItsKeysAndItsComponentsTheirClicks() throws Exception {
         try (ChildProcess host = canvasHost(Map.of())) {
             XWindow gl = openAndStart(host, SIZES[0]);
             XWindow.Geometry place = parentOf(gl).geometry();

@@ -48,6 +48,11 @@ public final class TestSettings {
         }
     }
 
+    /** The project's README, whose examples tests compile and run. */
+    public static Path readme() {
+        return Paths.get(required("palpix.test.readme"));
+    }
+
     /** The java of the JVM running the tests. */
     public static String javaExecutable() {
         return Paths.get(System.getProperty("java.home"), "bin", "java").toString();
