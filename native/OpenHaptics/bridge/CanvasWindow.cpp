@@ -174,12 +174,17 @@ Window lockedWindow(JAWT_DrawingSurface *surface, char *why) {
 } // namespace
 
 void takeCanvasRequest() {
+    const jfieldID field = javaBindings.canvasWindowFieldID;
+    useCanvas(field == nullptr ? None
+                               : static_cast<Window>(javaBindings.env->GetLongField(
+                                     javaBindings.host, field)));
+}
+
+void useCanvas(Window canvas) {
     const Window earlierGone = canvasWatch.gone ? canvasWatch.child : canvasWatch.earlierGone;
     canvasWatch = CanvasWatch{};
     canvasWatch.earlierGone = earlierGone;
-    if (javaBindings.canvasWindowFieldID == nullptr) return;
-    canvasWatch.canvas = static_cast<Window>(
-        javaBindings.env->GetLongField(javaBindings.host, javaBindings.canvasWindowFieldID));
+    canvasWatch.canvas = canvas;
 }
 
 bool inCanvas() { return canvasWatch.canvas != None; }

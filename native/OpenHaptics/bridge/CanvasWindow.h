@@ -18,6 +18,9 @@
 // for (0: a top-level window, and for a host without the field).
 void takeCanvasRequest();
 
+// The same for a caller that has the canvas's window itself (the frame benchmark).
+void useCanvas(Window canvas);
+
 // Whether the session's window goes into a canvas.
 bool inCanvas();
 
