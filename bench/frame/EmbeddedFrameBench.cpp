@@ -30,7 +30,7 @@ struct Size {
 };
 constexpr Size kSizes[] = {{400, 400}, {900, 700}};
 constexpr double kGoal = 0.95; // least embedded / top-level frame rate, at every size
-constexpr int kBatches = 15;   // per placement and size
+constexpr int kBatches = 31;   // per placement and size
 constexpr int kFramesPerBatch = 10;
 constexpr int kWarmUpFrames = 10;    // after each move
 constexpr int kSettleEvents = 50;    // event pumps after a move
