@@ -38,16 +38,18 @@ constexpr int kSettleEvents = 50;    // event pumps after a move
 Display *own = nullptr; // the bench's connection: the parent's client, as AWT is a canvas's
 Window parent = None;   // the canvas's stand-in
 Window glWindow = None;
+DesktopWatch desktop{};
+CanvasWatch canvas{};
 
 void frameOnTop() {
     palpix::bench::libraryFrame();
-    windowSetAside();
+    windowSetAside(desktop);
 }
 
 void frameInCanvas() {
     palpix::bench::libraryFrame();
-    windowSetAside();
-    canvasSetAside();
+    windowSetAside(desktop);
+    canvasSetAside(canvas);
 }
 
 void settle(void (*frame)()) {
@@ -59,13 +61,13 @@ void embed(const Size &size) {
     XResizeWindow(own, parent, static_cast<unsigned>(size.width),
                   static_cast<unsigned>(size.height));
     XSync(own, False);
-    useCanvas(parent);
-    embedInCanvas();
+    useCanvas(canvas, parent);
+    embedInCanvas(canvas);
     settle(frameInCanvas);
 }
 
 void putOnTop(const Size &size) {
-    forgetCanvas();
+    forgetCanvas(canvas);
     XReparentWindow(own, glWindow, DefaultRootWindow(own), 0, 0);
     XMapWindow(own, glWindow);
     XSync(own, False);
@@ -91,7 +93,7 @@ double median(std::vector<double> values) {
 
 int main() {
     palpix::bench::startScene("palpix embedded frame bench", kSizes[0].width);
-    introduceWindow();
+    introduceWindow(desktop);
     glWindow = glXGetCurrentDrawable();
     own = XOpenDisplay(DisplayString(glXGetCurrentDisplay()));
     if (own == nullptr) {

@@ -2,6 +2,7 @@
 
 #include "bridge/JavaGateway.h"
 #include "bridge/LocalRef.h"
+#include "bridge/Process.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -21,33 +22,13 @@ namespace {
 constexpr long kChildEvents = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
 // The canvas and every window above it: their size, map state, parent and end.
 constexpr long kWatchedEvents = StructureNotifyMask;
-// Windows above the canvas that are watched: the host's frame, the window manager's, a few
-// of the toolkit's own in between.
-constexpr int kMostAncestors = 16;
 constexpr int kLineSize = 256; // [bytes]
 
 constexpr char kJawtLibrary[] = "libjawt.so";
 constexpr char kJawtEntry[] = "JAWT_GetAWT";
 constexpr char kRefusalClass[] = "java/lang/IllegalStateException";
 
-// The session's canvas; device thread only, made afresh by takeCanvasRequest at each start.
-struct CanvasWatch {
-    Window canvas = None;
-    Display *watch = nullptr; // the library's own connection: GLUT never takes its events
-    Display *glut = nullptr;  // GLUT's connection, the window's
-    Window child = None;      // the session's GL window
-    Window ancestors[kMostAncestors] = {}; // above the canvas, below the root; watched
-    int ancestorCount = 0;
-    int width = 0; // [pixels] the canvas's, as last made the child's
-    int height = 0;
-    bool viewable = false;
-    bool viewableRead = false; // no map, unmap or reparent above the child since
-    bool gone = false;
-    // The window of the last session whose canvas went: GLUT's destroy of it fails after the
-    // session's end, and its error may come in the next session.
-    Window earlierGone = None;
-};
-CanvasWatch canvasWatch;
+constexpr CanvasErrors &errors = process.canvasErrors;
 
 void printLine(const char *text) {
     std::fputs(text, stderr);
@@ -55,56 +36,53 @@ void printLine(const char *text) {
     std::fflush(stderr);
 }
 
-void fitChild(int width, int height) {
-    CanvasWatch &w = canvasWatch;
+void fitChild(CanvasWatch &w, int width, int height) {
     if (width == w.width && height == w.height) return;
     w.width = width;
     w.height = height;
-    XResizeWindow(w.watch, w.child, static_cast<unsigned>(std::max(1, width)),
+    XResizeWindow(w.connection, w.child, static_cast<unsigned>(std::max(1, width)),
                   static_cast<unsigned>(std::max(1, height)));
 }
 
 // The window manager that let the child go may also put it back under the root as it forgets it.
-void putChildInCanvas() {
-    CanvasWatch &w = canvasWatch;
-    XReparentWindow(w.watch, w.child, w.canvas, 0, 0);
-    XMapWindow(w.watch, w.child);
+void putChildInCanvas(CanvasWatch &w) {
+    XReparentWindow(w.connection, w.child, w.canvas, 0, 0);
+    XMapWindow(w.connection, w.child);
 }
 
 // Watches every window from the canvas's parent up to the root's child, afresh: a window
 // manager reparents the host's frame as it manages it.
-void watchAncestors() {
-    CanvasWatch &w = canvasWatch;
-    for (int i = 0; i < w.ancestorCount; i++) XSelectInput(w.watch, w.ancestors[i], NoEventMask);
+void watchAncestors(CanvasWatch &w) {
+    for (int i = 0; i < w.ancestorCount; i++)
+        XSelectInput(w.connection, w.ancestors[i], NoEventMask);
     w.ancestorCount = 0;
     Window below = w.canvas;
-    while (w.ancestorCount < kMostAncestors) {
+    while (w.ancestorCount < kMostCanvasAncestors) {
         Window root = None;
         Window parent = None;
         Window *children = nullptr;
         unsigned int count = 0;
-        const Status found = XQueryTree(w.watch, below, &root, &parent, &children, &count);
+        const Status found = XQueryTree(w.connection, below, &root, &parent, &children, &count);
         if (children != nullptr) XFree(children);
         if (found == 0 || parent == None || parent == root) return;
-        XSelectInput(w.watch, parent, kWatchedEvents);
+        XSelectInput(w.connection, parent, kWatchedEvents);
         w.ancestors[w.ancestorCount++] = parent;
         below = parent;
     }
 }
 
 // Read after the selections took effect, so that no change is missed in between.
-bool readViewable() {
+bool readViewable(const CanvasWatch &w) {
     XWindowAttributes attributes{};
-    return XGetWindowAttributes(canvasWatch.watch, canvasWatch.child, &attributes) != 0 &&
+    return XGetWindowAttributes(w.connection, w.child, &attributes) != 0 &&
            attributes.map_state == IsViewable;
 }
 
-void take(const XEvent &event) {
-    CanvasWatch &w = canvasWatch;
+void take(CanvasWatch &w, const XEvent &event) {
     switch (event.type) {
     case ConfigureNotify:
         if (event.xconfigure.window == w.canvas)
-            fitChild(event.xconfigure.width, event.xconfigure.height);
+            fitChild(w, event.xconfigure.width, event.xconfigure.height);
         break;
     case DestroyNotify:
         if (event.xdestroywindow.window == w.canvas || event.xdestroywindow.window == w.child)
@@ -112,12 +90,12 @@ void take(const XEvent &event) {
         break;
     case ReparentNotify:
         if (event.xreparent.window == w.child && event.xreparent.parent != w.canvas)
-            putChildInCanvas();
+            putChildInCanvas(w);
         w.viewableRead = false;
         break;
     case UnmapNotify:
         // The window manager that let the child go unmaps it as it forgets it.
-        if (event.xunmap.window == w.child) XMapWindow(w.watch, w.child);
+        if (event.xunmap.window == w.child) XMapWindow(w.connection, w.child);
         w.viewableRead = false;
         break;
     case MapNotify:
@@ -173,84 +151,85 @@ Window lockedWindow(JAWT_DrawingSurface *surface, char *why) {
 
 } // namespace
 
-void takeCanvasRequest() {
+void takeCanvasRequest(CanvasWatch &watch) {
     const jfieldID field = javaBindings.canvasWindowFieldID;
-    useCanvas(field == nullptr ? None
-                               : static_cast<Window>(javaBindings.env->GetLongField(
-                                     javaBindings.host, field)));
+    useCanvas(watch, field == nullptr ? None
+                                      : static_cast<Window>(javaBindings.env->GetLongField(
+                                            javaBindings.host, field)));
 }
 
-void useCanvas(Window canvas) {
-    const Window earlierGone = canvasWatch.gone ? canvasWatch.child : canvasWatch.earlierGone;
-    canvasWatch = CanvasWatch{};
-    canvasWatch.earlierGone = earlierGone;
-    canvasWatch.canvas = canvas;
+void useCanvas(CanvasWatch &watch, unsigned long canvas) {
+    watch = CanvasWatch{};
+    watch.canvas = canvas;
 }
 
-bool inCanvas() { return canvasWatch.canvas != None; }
+bool inCanvas(const CanvasWatch &watch) { return watch.canvas != None; }
 
-void embedInCanvas() {
-    CanvasWatch &w = canvasWatch;
+void embedInCanvas(CanvasWatch &w) {
     w.glut = glXGetCurrentDisplay();
     w.child = glXGetCurrentDrawable();
     if (w.glut == nullptr || w.child == None) return;
-    w.watch = XOpenDisplay(DisplayString(w.glut));
-    if (w.watch == nullptr) {
+    errors.session = &w;
+    w.connection = XOpenDisplay(DisplayString(w.glut));
+    if (w.connection == nullptr) {
         printLine("Could not open a second connection to the X display for the canvas");
         w.gone = true;
         return;
     }
     // A canvas already gone fails these; the error handler then marks it gone.
-    XSelectInput(w.watch, w.canvas, kWatchedEvents);
-    XSelectInput(w.watch, w.child, kWatchedEvents);
+    XSelectInput(w.connection, w.canvas, kWatchedEvents);
+    XSelectInput(w.connection, w.child, kWatchedEvents);
     XWindowAttributes canvas{};
-    if (XGetWindowAttributes(w.watch, w.canvas, &canvas) == 0) return;
+    if (XGetWindowAttributes(w.connection, w.canvas, &canvas) == 0) return;
     // Out of the window manager's hands for good: unmapped it lets the window go, and
     // override-redirect it never takes it again.
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    XChangeWindowAttributes(w.watch, w.child, CWOverrideRedirect, &attributes);
-    XUnmapWindow(w.watch, w.child);
-    putChildInCanvas();
-    fitChild(canvas.width, canvas.height);
+    XChangeWindowAttributes(w.connection, w.child, CWOverrideRedirect, &attributes);
+    XUnmapWindow(w.connection, w.child);
+    putChildInCanvas(w);
+    fitChild(w, canvas.width, canvas.height);
     XSelectInput(w.glut, w.child, kChildEvents);
     XSync(w.glut, False);
-    XSync(w.watch, False);
+    XSync(w.connection, False);
 }
 
-bool canvasSetAside() {
-    CanvasWatch &w = canvasWatch;
-    if (w.watch == nullptr) return w.gone;
-    while (!w.gone && XPending(w.watch) > 0) {
+bool canvasSetAside(CanvasWatch &w) {
+    if (w.connection == nullptr) return w.gone;
+    while (!w.gone && XPending(w.connection) > 0) {
         XEvent event;
-        XNextEvent(w.watch, &event);
-        take(event);
+        XNextEvent(w.connection, &event);
+        take(w, event);
     }
     if (!w.gone && !w.viewableRead) {
-        watchAncestors();
-        w.viewable = readViewable();
+        watchAncestors(w);
+        w.viewable = readViewable(w);
         w.viewableRead = true;
     }
-    XFlush(w.watch); // a resize of the child
+    XFlush(w.connection); // a resize of the child
     return w.gone || !w.viewable;
 }
 
-bool canvasGone() { return canvasWatch.gone; }
+bool canvasGone(const CanvasWatch &watch) { return watch.gone; }
 
-void forgetCanvas() {
-    if (canvasWatch.watch != nullptr) XCloseDisplay(canvasWatch.watch);
-    canvasWatch.watch = nullptr;
+// The child stays known to the error handler until the next session's start: GLUT's destroy
+// of it comes after this.
+void forgetCanvas(CanvasWatch &w) {
+    if (w.connection != nullptr) XCloseDisplay(w.connection);
+    w.connection = nullptr;
+    if (w.gone) errors.earlierGone = w.child;
 }
 
-bool errorOfCanvasGoing(Display *display, const XErrorEvent &error) {
-    CanvasWatch &w = canvasWatch;
-    if (w.earlierGone != None && error.resourceid == w.earlierGone) return true;
-    if (w.child == None) return false;
-    const bool aboutCanvas = error.resourceid == w.child || error.resourceid == w.canvas;
+bool errorOfCanvasGoing(Display *display, unsigned long resource) {
+    if (errors.earlierGone != None && resource == errors.earlierGone) return true;
+    CanvasWatch *const session = errors.session;
+    if (session == nullptr || session->child == None) return false;
+    CanvasWatch &w = *session;
+    const bool aboutCanvas = resource == w.child || resource == w.canvas;
     if (aboutCanvas) w.gone = true;
-    // On the watch's connection, any window it watches may go at any moment. GLUT's and GL's
-    // requests for the child once it is gone fail with ids of their own (its context's).
-    return aboutCanvas || (w.watch != nullptr && display == w.watch) ||
+    // On the watch's own connection, any window it watches may go at any moment. GLUT's and
+    // GL's requests for the child once it is gone fail with ids of their own (its context's).
+    return aboutCanvas || (w.connection != nullptr && display == w.connection) ||
            (w.gone && display == w.glut);
 }
 

@@ -12,36 +12,63 @@
 
 #include <jni.h>
 
-#include <X11/Xlib.h>
+// Windows above the canvas that are watched: the host's frame, the window manager's, a few of
+// the toolkit's own in between.
+constexpr int kMostCanvasAncestors = 16;
+
+// A session's canvas and its watch; all zero for a session in a window of its own. Device
+// thread only.
+struct CanvasWatch {
+    unsigned long canvas;         // its X window
+    struct _XDisplay *connection; // the library's own: GLUT never takes its events
+    struct _XDisplay *glut;       // GLUT's connection, the window's
+    unsigned long child;          // the session's GL window
+    unsigned long ancestors[kMostCanvasAncestors]; // above the canvas, below the root; watched
+    int ancestorCount;
+    int width; // [pixels] the canvas's, as last made the child's
+    int height;
+    bool viewable;
+    bool viewableRead; // no map, unmap or reparent above the child since
+    bool gone;
+};
+
+// What the X error handler needs to know of the canvas's going: the session's watch (set while
+// a session's window is in a canvas), and the window of the last session whose canvas went,
+// whose destroy by GLUT fails after that session's end. Device thread only.
+struct CanvasErrors {
+    CanvasWatch *session;
+    unsigned long earlierGone;
+};
 
 // Device thread, when a session starts, under the host's monitor: the canvas the host asked
 // for (0: a top-level window, and for a host without the field).
-void takeCanvasRequest();
+void takeCanvasRequest(CanvasWatch &watch);
 
 // The same for a caller that has the canvas's window itself (the frame benchmark).
-void useCanvas(Window canvas);
+void useCanvas(CanvasWatch &watch, unsigned long canvas);
 
 // Whether the session's window goes into a canvas.
-bool inCanvas();
+bool inCanvas(const CanvasWatch &watch);
 
 // Device thread, once the window is made and its context current: makes it the canvas's child,
 // filling it and mapped. When the canvas is gone already the session ends at its first look.
-void embedInCanvas();
+void embedInCanvas(CanvasWatch &watch);
 
 // Device thread, each look between frames: follows the canvas's size and place. True while the
 // window cannot be seen because the canvas, or a window above it, is unmapped (the host hid
 // it, its frame was minimised): the session rests then, as a hidden window does.
-bool canvasSetAside();
+bool canvasSetAside(CanvasWatch &watch);
 
 // Whether the canvas's window, and with it the session's, is gone.
-bool canvasGone();
+bool canvasGone(const CanvasWatch &watch);
 
 // Device thread, as the session's window goes: the watch of the canvas ends.
-void forgetCanvas();
+void forgetCanvas(CanvasWatch &watch);
 
-// From the X error handler, on the device thread: whether the error is the canvas's going
-// (about the child, or the canvas, or met on the watch's own connection), to be passed over.
-bool errorOfCanvasGoing(Display *display, const XErrorEvent &error);
+// From the X error handler, on the device thread: whether an error on `display` about the X
+// resource `resource` is the canvas's going (about the child, or the canvas, or met on the
+// watch's own connection), to be passed over.
+bool errorOfCanvasGoing(struct _XDisplay *display, unsigned long resource);
 
 // CanvasWindow.windowOf(Canvas) of the host package: the canvas's X window, read through
 // AWT's native interface on the calling thread; throws IllegalStateException, saying why, when

@@ -12,28 +12,16 @@
 
 namespace {
 
-char instanceName[] = "palpix"; // XClassHint takes them unconst
-char className[] = "Palpix";
 constexpr long kIconicState = 3;    // of WM_STATE's first item
 constexpr long kMostNetStates = 32; // read of _NET_WM_STATE; a window has a handful
 
-enum AtomIndex { kWmState, kNetWmState, kNetWmStateHidden, kNetWmPid, kAtomCount };
-char *atomNames[kAtomCount] = {const_cast<char *>("WM_STATE"), const_cast<char *>("_NET_WM_STATE"),
-                               const_cast<char *>("_NET_WM_STATE_HIDDEN"),
-                               const_cast<char *>("_NET_WM_PID")};
-
-// Device thread only; set by introduceWindow.
-Display *watch = nullptr; // the library's own connection: GLUT never takes its events
-Window watched = None;
-Atom atoms[kAtomCount] = {};
-bool setAside = false;  // as the two properties said when last read
-bool stateRead = false; // no change of them since
-
-void nameWindow(Display *display, Window window) {
+void nameWindow(Display *display, Window window, Atom pidAtom) {
+    char instanceName[] = "palpix"; // XClassHint takes them unconst
+    char className[] = "Palpix";
     XClassHint hint{instanceName, className};
     XSetClassHint(display, window, &hint);
     const long pid = getpid();
-    XChangeProperty(display, window, atoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(display, window, pidAtom, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&pid), 1);
     char host[HOST_NAME_MAX + 1] = {};
     gethostname(host, sizeof host - 1);
@@ -49,15 +37,25 @@ void nameWindow(Display *display, Window window) {
     XSync(display, False);
 }
 
+void internAtoms(Display *display, unsigned long (&atoms)[kDesktopAtomCount]) {
+    char wmState[] = "WM_STATE"; // XInternAtoms takes them unconst
+    char netWmState[] = "_NET_WM_STATE";
+    char netWmStateHidden[] = "_NET_WM_STATE_HIDDEN";
+    char netWmPid[] = "_NET_WM_PID";
+    char *names[kDesktopAtomCount] = {wmState, netWmState, netWmStateHidden, netWmPid};
+    XInternAtoms(display, names, kDesktopAtomCount, False, atoms);
+}
+
 // Whether one of the first `most` 32-bit items of the property passes `test`.
-template <typename Test> bool anyItem(Atom property, long most, Test test) {
+template <typename Test>
+bool anyItem(const DesktopWatch &watch, Atom property, long most, Test test) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char *data = nullptr;
-    XGetWindowProperty(watch, watched, property, 0, most, False, AnyPropertyType, &type, &format,
-                       &count, &after, &data);
+    XGetWindowProperty(watch.connection, watch.window, property, 0, most, False, AnyPropertyType,
+                       &type, &format, &count, &after, &data);
     bool found = false;
     // Xlib hands 32-bit items as longs.
     const long *items = reinterpret_cast<const long *>(data);
@@ -66,67 +64,65 @@ template <typename Test> bool anyItem(Atom property, long most, Test test) {
     return found;
 }
 
-bool readSetAside() {
-    const long hidden = static_cast<long>(atoms[kNetWmStateHidden]);
-    return anyItem(atoms[kWmState], 1, [](long state) { return state == kIconicState; }) ||
-           anyItem(atoms[kNetWmState], kMostNetStates,
+bool readSetAside(const DesktopWatch &watch) {
+    const long hidden = static_cast<long>(watch.atoms[kNetWmStateHidden]);
+    return anyItem(watch, watch.atoms[kWmState], 1,
+                   [](long state) { return state == kIconicState; }) ||
+           anyItem(watch, watch.atoms[kNetWmState], kMostNetStates,
                    [hidden](long state) { return state == hidden; });
 }
 
 // A change of either property makes the next look read them again.
-void takeEvents() {
-    while (XPending(watch) > 0) {
+void takeEvents(DesktopWatch &watch) {
+    while (XPending(watch.connection) > 0) {
         XEvent event;
-        XNextEvent(watch, &event);
+        XNextEvent(watch.connection, &event);
         if (event.type != PropertyNotify) continue;
         const Atom changed = event.xproperty.atom;
-        if (changed == atoms[kWmState] || changed == atoms[kNetWmState]) stateRead = false;
+        if (changed == watch.atoms[kWmState] || changed == watch.atoms[kNetWmState])
+            watch.stateRead = false;
     }
 }
 
 } // namespace
 
-void introduceWindow() {
+void introduceWindow(DesktopWatch &watch) {
     Display *const display = glXGetCurrentDisplay();
     const Window window = glXGetCurrentDrawable();
     if (display == nullptr || window == None) return;
-    XInternAtoms(display, atomNames, kAtomCount, False, atoms);
-    nameWindow(display, window);
+    forgetWindow(watch);
+    internAtoms(display, watch.atoms);
+    nameWindow(display, window, watch.atoms[kNetWmPid]);
 
-    forgetWindow();
-    watch = XOpenDisplay(DisplayString(display));
-    watched = window;
-    stateRead = false;
-    if (watch == nullptr) return;
+    watch.connection = XOpenDisplay(DisplayString(display));
+    watch.window = window;
+    if (watch.connection == nullptr) return;
     // Sent while the window surely exists: a session closed at once destroys it before the
     // watch's next look, which would send a buffered selection for a window gone.
-    XSelectInput(watch, watched, PropertyChangeMask);
-    XSync(watch, False);
+    XSelectInput(watch.connection, watch.window, PropertyChangeMask);
+    XSync(watch.connection, False);
 }
 
-void forgetWindow() {
-    if (watch != nullptr) XCloseDisplay(watch);
-    watch = nullptr;
-    watched = None;
-    setAside = false;
-    stateRead = false;
+void forgetWindow(DesktopWatch &watch) {
+    if (watch.connection != nullptr) XCloseDisplay(watch.connection);
+    watch = DesktopWatch{};
 }
 
-bool windowSetAside() {
-    if (watch == nullptr) return false;
-    takeEvents();
-    if (!stateRead) {
+bool windowSetAside(DesktopWatch &watch) {
+    if (watch.connection == nullptr) return false;
+    takeEvents(watch);
+    if (!watch.stateRead) {
         // Read after the selection took effect, so no change is missed in between.
-        setAside = readSetAside();
-        stateRead = true;
+        watch.setAside = readSetAside(watch);
+        watch.stateRead = true;
     }
-    return setAside;
+    return watch.setAside;
 }
 
-bool windowViewable() {
-    if (watch == nullptr) return false;
+bool windowViewable(const DesktopWatch &watch) {
+    if (watch.connection == nullptr) return false;
     XWindowAttributes attributes{};
-    XGetWindowAttributes(watch, watched, &attributes);
+    XGetWindowAttributes(watch.connection, watch.window, &attributes);
     return attributes.map_state == IsViewable;
 }
 

@@ -5,22 +5,35 @@
 // events GLUT never sees, and read only when the window manager changed it.
 #pragma once
 
+// The X atoms the watch reads and writes.
+enum DesktopAtom { kWmState, kNetWmState, kNetWmStateHidden, kNetWmPid, kDesktopAtomCount };
+
+// A session's watch of its window; all zero before introduceWindow and after forgetWindow.
+// Device thread only.
+struct DesktopWatch {
+    struct _XDisplay *connection; // the library's own: GLUT never takes its events
+    unsigned long window;         // the X window watched
+    unsigned long atoms[kDesktopAtomCount];
+    bool setAside;  // as the two properties said when last read
+    bool stateRead; // no change of them since
+};
+
 // Device thread, once the window is made and its context current: names the window for the
 // desktop (WM_CLASS "palpix" "Palpix", _NET_WM_PID and WM_CLIENT_MACHINE: taskbars group and
 // name it, tools find it by process) and starts watching it.
-void introduceWindow();
+void introduceWindow(DesktopWatch &watch);
 
 // Device thread, as a session's window goes: the watch of it ends.
-void forgetWindow();
+void forgetWindow(DesktopWatch &watch);
 
 // Whether the window manager marks the window hidden (_NET_WM_STATE_HIDDEN) or iconic
 // (WM_STATE Iconic): the user has set it aside, mapped or not. Asks the X server only after
 // the manager changed one of the two.
-bool windowSetAside();
+bool windowSetAside(DesktopWatch &watch);
 
 // Whether the window is viewable (it and the frame the window manager put it in are
 // mapped): one that GLUT does not draw is covered by other windows. Asks the X server.
-bool windowViewable();
+bool windowViewable(const DesktopWatch &watch);
 
 // Device thread, before the first frame: GL's buffers take the window's size at a buffer swap
 // (Mesa's software driver does so), and a window manager that gave the window a size of its

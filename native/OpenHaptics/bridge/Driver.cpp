@@ -11,6 +11,9 @@
 // ends it; then the device and the window are released and init returns. GLUT is
 // initialised once per process and its main loop never entered for a session: a GLUT that
 // left its main loop is torn down, and is not initialised again for long.
+//
+// The session's state is one Session (bridge/Session.h), the process's one Process
+// (bridge/Process.h); where the two kinds of host differ, the bound HostPolicy says how.
 #include "bridge/Driver.h"
 
 #include "bridge/CanvasWindow.h"
@@ -18,43 +21,35 @@
 #include "bridge/ExitHold.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Message.h"
+#include "bridge/Process.h"
 #include "bridge/ProcessEnd.h"
 #include "bridge/RenderableWindow.h"
+#include "bridge/Session.h"
 #include "bridge/WindowSystem.h"
 #include "scene/CreateScene.h"
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 namespace {
 
-// Module state. All of it belongs to the device thread, the host thread that called init:
-// GLUT runs the callbacks on that thread, inside the init call. Nothing here has a
-// destructor, so an exit on another thread destroys nothing that a frame still uses.
-palpix::HapticScene *scene = nullptr; // the one scene, owned; replaced by each init
-Message incomingMessage{};            // the host's command; reused by every frame
-std::int32_t lastEventResult = 0;     // the previous frame's checkEvents, for render
-bool drawnSinceIdle = false;          // a frame ran since the last idle callback
-bool windowDisplaySent = false;       // the session's first frame has reported it
-// Once per process: GLUT is initialised, the first window opened, its graphics set up and
-// its first frame drawn.
-bool glutStarted = false;
-bool firstWindowOpened = false;
-bool firstGraphicsSet = false;
-bool firstFrameDrawn = false;
-// The session's window (GLUT's id, 0 once it is gone) and why the session is ending
-// (null while it runs); a host of the raw contract never ends a session.
-int sessionWindow = 0;
-const char *sessionEndCause = nullptr;
+// The one session. Its scene is the only thing that outlives a session: a failed start's
+// scene is deleted once the next start has installed its own.
+Session session;
+
+constexpr GlutStart &glut = process.glut;
 
 // While no frame is drawn, the idle callback looks for a dispose this often: well
 // within 50 ms of the request, and the thread sleeps between looks.
 constexpr auto kHiddenLookInterval = std::chrono::milliseconds(5);
+// GLUT destroys a window in its next round of events; far more than that round takes.
+constexpr auto kWindowDestroyLimit = std::chrono::seconds(1);
 
 constexpr int kDisposeExitStatus = -1; // a dispose ends the process like every failure
 constexpr unsigned int kDisplayMode = GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGB;
@@ -62,16 +57,15 @@ constexpr char kWindowTitle[] = "Haptic Device Window";
 constexpr char kStartedLine[] = "Haptic device successfully initialized";
 constexpr char kFailedLine[] = "Failed to initialize haptic device";
 constexpr char kDisposedLine[] = "Haptic device disposed";
+constexpr char kGlutProgramName[] = "Haptics";
 
 // What a failed start tells a host that ends sessions, in failureCause.
 constexpr char kNoDisplayCause[] = "no-display";
+constexpr char kWindowTooLargeCause[] = "window-too-large";
 constexpr char kNoDeviceCause[] = "no-device";
 constexpr char kBadDeviceSettingsCause[] = "bad-device-settings";
 
-// glutInit may rewrite its arguments, so they live in writable static storage.
-char glutProgramName[] = "Haptics";
-char *glutArgv[] = {glutProgramName, nullptr};
-int glutArgc = 1;
+Session &sessionOf(void *data) { return *static_cast<Session *>(data); }
 
 void printLine(std::FILE *stream, const char *text) {
     std::fputs(text, stream);
@@ -84,40 +78,61 @@ void printLine(std::FILE *stream, const char *text) {
 // so that it runs before them. Each step does so the first time in the process only, and
 // is a pause point every time.
 void holdAfterFirst(bool &done) {
-    if (done) pausePoint();
-    else holdDeviceThreadBeforeLaterExitHandlers();
+    if (done)
+        pausePoint();
+    else
+        holdDeviceThreadBeforeLaterExitHandlers();
     done = true;
 }
 
-// The new scene is installed before the one a failed start left is deleted.
-void replaceScene(std::unique_ptr<palpix::HapticScene> made) {
-    palpix::HapticScene *const old = scene;
-    scene = made.release();
+// A new session starts as the library did when loaded, with the scene `made`. The new scene
+// is installed before the one a failed start left is deleted.
+void beginSession(std::unique_ptr<palpix::HapticScene> made) {
+    palpix::HapticScene *const old = session.scene;
+    session = Session{};
+    session.scene = made.release();
     delete old;
 }
 
 // Only when no frame can still be using it: on the device thread's own way out.
-void releaseScene() { replaceScene(nullptr); }
+void releaseScene(void *data) {
+    Session &s = sessionOf(data);
+    palpix::HapticScene *const scene = s.scene;
+    s.scene = nullptr;
+    delete scene;
+}
 
-const char *failureCause(bool displayOpened) {
-    if (!displayOpened) return kNoDisplayCause;
-    return scene->deviceFailure() == palpix::DeviceFailure::NotFound ? kNoDeviceCause
-                                                                     : kBadDeviceSettingsCause;
+// Why the window system refuses the session's window, or null when it makes it. Asked
+// before the start takes the host's monitor: learning the GL's limit takes a moment.
+const char *windowRefusal(Session &s, int width, int height) {
+    if (!displayOpens(s.displayCheck)) return kNoDisplayCause;
+    s.sizeLimit = windowSizeLimit(s.displayCheck, width, height);
+    if (hostPolicy().refusesOversizeWindow && !s.sizeLimit.fits(width, height))
+        return kWindowTooLargeCause;
+    return nullptr;
+}
+
+// Called with the monitor held; `refusal` is the window system's, null when the device failed.
+void reportStartFailure(const Session &s, const char *refusal) {
+    writeHostFlag(javaBindings.initFailedFieldID, true);
+    if (!hostPolicy().reportsStartFailure) return;
+    if (refusal == kWindowTooLargeCause)
+        writeOptionalHostInt(javaBindings.windowSizeLimitFieldID, s.sizeLimit.side());
+    const bool notFound = s.scene->deviceFailure() == palpix::DeviceFailure::NotFound;
+    const char *deviceCause = notFound ? kNoDeviceCause : kBadDeviceSettingsCause;
+    writeHostText(javaBindings.failureCauseFieldID, refusal != nullptr ? refusal : deviceCause);
 }
 
 // The start-up handshake: the host waits on its monitor for initDone, then reads initFailed.
-// Without a display there is no window to open, so the device is not opened either.
-bool startHaptics() {
+// A window the window system cannot make is not opened, so the device is not opened either.
+bool startHaptics(Session &s, int width, int height) {
+    const char *refusal = windowRefusal(s, width, height);
     enterHostMonitor();
-    takeCanvasRequest();
-    const bool displayOpened = displayOpens();
-    const bool started = displayOpened && scene->initHaptics();
-    if (!started) {
-        writeHostFlag(javaBindings.initFailedFieldID, true);
-        if (hostEndsSessions())
-            writeHostText(javaBindings.failureCauseFieldID, failureCause(displayOpened));
-    }
-    printLine(stdout, started ? kStartedLine : kFailedLine);
+    takeCanvasRequest(s.canvas);
+    const bool started = refusal == nullptr && s.scene->initHaptics();
+    if (!started) reportStartFailure(s, refusal);
+    if (!readOptionalHostFlag(javaBindings.quietStartFieldID))
+        printLine(stdout, started ? kStartedLine : kFailedLine);
     writeHostFlag(javaBindings.initDoneFieldID, true);
     notifyHost();
     exitHostMonitor();
@@ -137,67 +152,76 @@ bool startHaptics() {
 }
 
 // Called with the monitor held, dispose found set: a close request of a host that ends
-// sessions ends the session, any other the process.
-void takeEndRequest() {
-    if (!hostEndsSessions() || !readHostFlag(javaBindings.closeRequestedFieldID)) endOnDispose();
-    if (sessionEndCause == nullptr) sessionEndCause = kStopClosed;
+// sessions ends the session (as the listener's fault, when the host says so), any other
+// the process. An end that came first stands.
+void takeEndRequest(Session &s) {
+    if (!hostPolicy().closeRequestEndsSession || !readHostFlag(javaBindings.closeRequestedFieldID))
+        endOnDispose();
+    if (s.endCause != nullptr) return;
+    s.endCause = readOptionalHostFlag(javaBindings.listenerFailedFieldID) ? kStopListenerFailed
+                                                                          : kStopClosed;
 }
 
 // The frame's one stay under the host's monitor. A dispose is looked at first, so a
-// command pending with it is not taken. True when a command came into incomingMessage.
-bool readHostRequests() {
+// command pending with it is not taken. True when a command came into the session's message.
+bool readHostRequests(Session &s) {
     const JavaCallScope inJava;
     enterHostMonitor();
     if (readHostFlag(javaBindings.disposeFieldID)) {
-        takeEndRequest();
+        takeEndRequest(s);
         exitHostMonitor();
         return false;
     }
-    if (!windowDisplaySent) sendReport("window.display"); // the first frame reports it
-    windowDisplaySent = true;
+    if (!s.windowDisplaySent) sendReport("window.display"); // the first frame reports it
+    s.windowDisplaySent = true;
     const bool got = readHostFlag(javaBindings.messageReadyFieldID);
-    if (got) readIncomingMessage(incomingMessage);
+    if (got) readIncomingMessage(s.incoming);
     exitHostMonitor();
     return got;
 }
 
 // A hidden window's look: a dispose only; a pending command waits for the next frame drawn.
-void lookForDispose() {
+void lookForDispose(Session &s) {
     const JavaCallScope inJava;
     enterHostMonitor();
-    if (readHostFlag(javaBindings.disposeFieldID)) takeEndRequest();
+    if (readHostFlag(javaBindings.disposeFieldID)) takeEndRequest(s);
     exitHostMonitor();
 }
 
 // Whether the session is to end; a failed call into Java ends it too, and so does the going of
 // the canvas the window is in, as the window's close would.
-bool sessionEnding() {
-    if (sessionEndCause == nullptr && javaCallFailed()) sessionEndCause = kStopListenerFailed;
-    if (sessionEndCause == nullptr && canvasGone()) sessionEndCause = kStopWindowClosed;
-    return sessionEndCause != nullptr;
+bool sessionEnding(Session &s) {
+    if (s.endCause == nullptr && javaCallFailed()) s.endCause = kStopListenerFailed;
+    if (s.endCause == nullptr && canvasGone(s.canvas)) s.endCause = kStopWindowClosed;
+    return s.endCause != nullptr;
 }
 
-void displayCallback() {
+void drawFrame(Session &s) {
     pausePoint();
     keepWindowSystemHandlers();
-    if (!windowDisplaySent) catchUpWithWindowSize(); // each window's first frame
-    drawnSinceIdle = true;
-    const bool got = readHostRequests();
-    if (sessionEnding()) return; // the session ends: no scene operation, no swap
-    const int messageResult = got ? scene->processMessage(&incomingMessage) : 0;
-    scene->beginHapticFrame();
-    scene->preRender();
-    scene->render(messageResult, lastEventResult);
-    scene->endHapticFrame();
-    lastEventResult = scene->checkEvents();
+    if (!s.windowDisplaySent) catchUpWithWindowSize(); // each window's first frame
+    s.drawnSinceIdle = true;
+    const bool got = readHostRequests(s);
+    if (sessionEnding(s)) return; // the session ends: no scene operation, no swap
+    palpix::HapticScene &scene = *s.scene;
+    const int messageResult = got ? scene.processMessage(&s.incoming) : 0;
+    scene.beginHapticFrame();
+    scene.preRender();
+    scene.render(messageResult, s.lastEventResult);
+    scene.endHapticFrame();
+    s.lastEventResult = scene.checkEvents();
     glutSwapBuffers();
     // The first frame's drawing made the GL driver's code generator set up state of its own,
     // with exit handlers to tear it down: the hold goes before those too.
-    holdAfterFirst(firstFrameDrawn);
+    holdAfterFirst(glut.firstFrameDrawn);
 }
 
+void displayCallback(void *data) { drawFrame(sessionOf(data)); }
+
 // The scene fits its view to the size when it draws.
-void reshapeCallback(int width, int height) { scene->resize(width, height); }
+void reshapeCallback(int width, int height, void *data) {
+    sessionOf(data).scene->resize(width, height);
+}
 
 // Frames run back to back. When the redisplay asked for last time brought no frame, the
 // window is hidden (GLUT draws no hidden window) or covered: GLUT draws no window it
@@ -205,67 +229,65 @@ void reshapeCallback(int width, int height) { scene->resize(width, height); }
 // one gets its frame here, once GLUT has drawn the first (and given the scene its size).
 // A hidden window, or one the window manager marks minimised, rests: look for a dispose
 // and whether the window still exists, then sleep a while.
-void idleCallback() {
+void idle(Session &s) {
     pausePoint();
-    const bool setAside = windowSetAside() || canvasSetAside();
-    if (!drawnSinceIdle && !setAside && windowDisplaySent && windowViewable()) displayCallback();
-    if (!drawnSinceIdle || setAside) {
-        lookForDispose();
+    const bool setAside = windowSetAside(s.desktop) || canvasSetAside(s.canvas);
+    if (!s.drawnSinceIdle && !setAside && s.windowDisplaySent && windowViewable(s.desktop))
+        drawFrame(s);
+    if (!s.drawnSinceIdle || setAside) {
+        lookForDispose(s);
         checkWindowExists();
         std::this_thread::sleep_for(kHiddenLookInterval);
         pausePoint();
     }
-    drawnSinceIdle = false;
+    s.drawnSinceIdle = false;
     if (!setAside) glutPostRedisplay();
 }
 
-// GLUT calls it as the session's window goes: closed by the window manager (GLUT has
-// destroyed it then) or destroyed at the session's end.
-void closeCallback() {
-    if (glutGetWindow() != sessionWindow) return;
-    sessionWindow = 0;
-    if (sessionEndCause == nullptr) sessionEndCause = kStopWindowClosed;
+void idleCallback(void *data) { idle(sessionOf(data)); }
+
+// GLUT calls it as the session's window goes, whoever destroys it: the window manager's
+// close (GLUT destroys the window as the message comes) or the session's end.
+void closeCallback(void *data) {
+    Session &s = sessionOf(data);
+    s.window = 0;
+    if (s.endCause == nullptr) s.endCause = kStopWindowClosed;
 }
 
 // Once per process: GLUT keeps its state and its connection to the X server until the end.
 void startGlut() {
-    if (glutStarted) return;
-    glutInit(&glutArgc, glutArgv);
-    holdAfterFirst(glutStarted);
+    if (glut.initialised) return;
+    static_assert(sizeof kGlutProgramName <= sizeof glut.programName);
+    std::copy(std::begin(kGlutProgramName), std::end(kGlutProgramName), glut.programName);
+    glut.argv[0] = glut.programName;
+    glut.argc = 1;
+    glutInit(&glut.argc, glut.argv);
+    holdAfterFirst(glut.initialised);
 }
 
-void openWindow(jint width, jint height) {
+void openWindow(Session &s, int width, int height) {
     startGlut();
-    // A closed window ends the session of a host that ends sessions, the process of any other.
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE,
-                  hostEndsSessions() ? GLUT_ACTION_CONTINUE_EXECUTION : GLUT_ACTION_EXIT);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, hostPolicy().windowCloseEndsSession
+                                                   ? GLUT_ACTION_CONTINUE_EXECUTION
+                                                   : GLUT_ACTION_EXIT);
     glutInitDisplayMode(kDisplayMode);
-    sessionWindow = createRenderableWindow(kWindowTitle, width, height);
+    s.window = createRenderableWindow(kWindowTitle, width, height, s.sizeLimit);
     watchWindowConnection();
-    holdAfterFirst(firstWindowOpened);
-    introduceWindow();
-    if (inCanvas()) embedInCanvas();
-    glutDisplayFunc(displayCallback);
-    glutReshapeFunc(reshapeCallback);
-    glutIdleFunc(idleCallback);
-    if (hostEndsSessions()) glutCloseFunc(closeCallback);
-}
-
-// A new session starts as the library did when loaded.
-void beginSession() {
-    incomingMessage = Message{};
-    lastEventResult = 0;
-    drawnSinceIdle = false;
-    windowDisplaySent = false;
-    sessionEndCause = nullptr;
+    holdAfterFirst(glut.firstWindowOpened);
+    introduceWindow(s.desktop);
+    if (inCanvas(s.canvas)) embedInCanvas(s.canvas);
+    glutDisplayFuncUcall(displayCallback, &s);
+    glutReshapeFuncUcall(reshapeCallback, &s);
+    glutIdleFuncUcall(idleCallback, &s);
+    if (hostPolicy().windowCloseEndsSession) glutCloseFuncUcall(closeCallback, &s);
 }
 
 // What glutMainLoop does, until the session is to end: GLUT's events and the frames they
 // ask for, then the idle callback, which asks for the next.
-void runSession() {
-    while (!sessionEnding()) {
+void runSession(Session &s) {
+    while (!sessionEnding(s)) {
         glutMainLoopEvent();
-        if (!sessionEnding()) idleCallback();
+        if (!sessionEnding(s)) idle(s);
     }
 }
 
@@ -281,45 +303,58 @@ void settleEndWithHost() {
     exitHostMonitor();
 }
 
+// A timer's: GLUT runs timers after a round's events and destroys the windows asked for at
+// the end of that round, with no event read in between. A window manager's close read in
+// that round has destroyed the window already; a destroy asked for before the round began
+// would then free it a second time.
+void destroyWindowCallback(int, void *data) {
+    const Session &s = sessionOf(data);
+    if (s.window != 0) glutDestroyWindow(s.window);
+}
+
+// The window goes once, whichever of the session's end and the window manager's close
+// destroys it, and leaves the screen before the session's end is reported.
+void destroyWindow(Session &s) {
+    if (s.window != 0) glutTimerFuncUcall(0, destroyWindowCallback, 0, &s);
+    const auto giveUp = std::chrono::steady_clock::now() + kWindowDestroyLimit;
+    while (s.window != 0 && std::chrono::steady_clock::now() < giveUp) glutMainLoopEvent();
+    sendWindowDestroyed();
+}
+
 // The device goes while the window's GL context is still current, then the window; the
 // listener hears "stop" last, once both are gone.
-void endSession() {
+void endSession(Session &s) {
     settleEndWithHost();
-    scene->releaseHaptics();
-    forgetWindow();
-    forgetCanvas();
-    if (sessionWindow != 0) {
-        glutDestroyWindow(sessionWindow);
-        glutMainLoopEvent(); // GLUT carries a destroy out in its next round of events
-        glutMainLoopEvent(); // whose look for events sends the destroy to the X server
-    }
-    releaseScene();
+    s.scene->releaseHaptics();
+    forgetWindow(s.desktop);
+    forgetCanvas(s.canvas);
+    destroyWindow(s);
+    releaseScene(&s);
     pausePoint(); // an exit begun meanwhile holds the thread before the stop's call into Java
-    sendStop(sessionEndCause);
+    sendStop(s.endCause);
 }
 
 } // namespace
 
 void startDriver(JNIEnv *env, jobject host, jint width, jint height, SceneFactory makeScene) {
-    enterDeviceThread(releaseScene);
+    enterDeviceThread(releaseScene, &session);
     offerExitHold(env);
     bindJava(env, host);
-    replaceScene(makeScene());
-    beginSession();
-    if (!startHaptics()) {
-        closeDisplayCheck();
+    beginSession(makeScene());
+    if (!startHaptics(session, width, height)) {
+        closeDisplayCheck(session.displayCheck);
         sendStop(kStopStartFailed);
         leaveDeviceThread();
         return;
     }
     endOnWindowSystemFailure();
-    openWindow(width, height);
-    closeDisplayCheck();
-    scene->initGraphics();
-    holdAfterFirst(firstGraphicsSet);
-    if (!hostEndsSessions()) glutMainLoop(); // does not return: the process ends in it
-    runSession();
-    endSession();
+    openWindow(session, width, height);
+    closeDisplayCheck(session.displayCheck);
+    session.scene->initGraphics();
+    holdAfterFirst(glut.firstGraphicsSet);
+    if (!hostPolicy().returnsFromInit) glutMainLoop(); // does not return: the process ends in it
+    runSession(session);
+    endSession(session);
     leaveDeviceThread();
 }
 

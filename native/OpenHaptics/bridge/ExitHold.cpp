@@ -5,9 +5,8 @@
 namespace {
 
 constexpr char kClassName[] = PALPIX_HOST_PACKAGE_PATH "/ExitHold";
-// JNINativeMethod takes its texts as char *.
-char methodName[] = "holdDeviceThread";
-char methodSignature[] = "()V";
+constexpr char kMethodName[] = "holdDeviceThread";
+constexpr char kMethodSignature[] = "()V";
 
 // ExitHold.holdDeviceThread(), static.
 void JNICALL holdDeviceThread(JNIEnv *, jclass) { holdDeviceThreadForExit(); }
@@ -20,7 +19,9 @@ void offerExitHold(JNIEnv *env) {
         env->ExceptionClear(); // NoClassDefFoundError: a host without the hook
         return;
     }
-    const JNINativeMethod method{methodName, methodSignature,
+    // JNINativeMethod takes its texts unconst; the VM only reads them.
+    const JNINativeMethod method{const_cast<char *>(kMethodName),
+                                 const_cast<char *>(kMethodSignature),
                                  reinterpret_cast<void *>(holdDeviceThread)};
     if (env->RegisterNatives(exitHold, &method, 1) != JNI_OK) env->ExceptionClear();
     env->DeleteLocalRef(exitHold);

@@ -39,9 +39,6 @@ constexpr char kWriteTextLine[] = "Could not write a text field of the host";
 constexpr jsize kMaxUnitsRead = std::max(kCommandSize, kArgsSize);
 constexpr int kMaxBytesPerUnit = 3; // [bytes] modified UTF-8 of one UTF-16 unit
 
-// A call into Java failed since binding; only a host that ends sessions gets here and on.
-bool callFailed = false;
-
 void printLine(const char *text) {
     std::fputs(text, stderr);
     std::fputc('\n', stderr);
@@ -57,8 +54,8 @@ void printLine(const char *text) {
 // session's for one that ends sessions. The description clears the exception.
 void failedCall() {
     javaBindings.env->ExceptionDescribe();
-    if (!hostEndsSessions()) std::exit(kFailureStatus);
-    callFailed = true;
+    if (!hostPolicy().failedCallEndsSession) std::exit(kFailureStatus);
+    javaBindings.callFailed = true;
 }
 
 // True when the call failed and the session is to end, after the lines of the failure
@@ -135,6 +132,23 @@ void deliver(const Message *message) {
     args.reset();
 }
 
+// A raw host never has them, so it is not asked for them either.
+void bindSessionFields(jclass hostType) {
+    JavaBindings &b = javaBindings;
+    const bool sessions = hostEndsSessions();
+    b.failureCauseFieldID = sessions ? requiredField(hostType, "failureCause", kStringSignature,
+                                                     "failed to find the failureCause field id")
+                                     : nullptr;
+    b.listenerFailedFieldID =
+        sessions ? optionalField(hostType, "listenerFailed", kBooleanSignature) : nullptr;
+    b.quietStartFieldID =
+        sessions ? optionalField(hostType, "quietStart", kBooleanSignature) : nullptr;
+    b.windowSizeLimitFieldID =
+        sessions ? optionalField(hostType, "windowSizeLimit", kIntSignature) : nullptr;
+    b.canvasWindowFieldID =
+        sessions ? optionalField(hostType, "canvasWindow", kLongSignature) : nullptr;
+}
+
 } // namespace
 
 void bindJava(JNIEnv *env, jobject host) {
@@ -175,13 +189,9 @@ void bindJava(JNIEnv *env, jobject host) {
                                                      "addMessage", kAddMessageSignature),
                                     "failed to find the addMessage method id");
     b.closeRequestedFieldID = optionalField(hostType, "closeRequested", kBooleanSignature);
-    b.failureCauseFieldID = hostEndsSessions()
-                                ? requiredField(hostType, "failureCause", kStringSignature,
-                                                "failed to find the failureCause field id")
-                                : nullptr;
-    b.canvasWindowFieldID =
-        hostEndsSessions() ? optionalField(hostType, "canvasWindow", kLongSignature) : nullptr;
-    callFailed = false;
+    b.hostKind = b.closeRequestedFieldID != nullptr ? HostKind::EndsSessions : HostKind::Raw;
+    b.callFailed = false;
+    bindSessionFields(hostType);
 
     hostClass.reset();
     listenerClass.reset();
@@ -195,8 +205,6 @@ void enterHostMonitor() {
 void exitHostMonitor() {
     if (javaBindings.env->MonitorExit(javaBindings.host) != JNI_OK) fail(kMonitorExitLine);
 }
-
-bool javaCallFailed() { return callFailed; }
 
 void notifyHost() {
     javaBindings.env->CallVoidMethod(javaBindings.host, javaBindings.notifyMethodID);
@@ -220,7 +228,7 @@ void readIncomingMessage(Message &message) {
 
 // After a failed call the session is ending: the listener hears nothing more but its "stop".
 void sendMessage(const Message *message) {
-    if (!callFailed) deliver(message);
+    if (!javaBindings.callFailed) deliver(message);
 }
 
 void sendReport(const char *command) {
@@ -231,7 +239,7 @@ void sendReport(const char *command) {
 
 void sendStop(const char *cause) {
     Message stop;
-    fillMessage(stop, 0, "stop", hostEndsSessions() ? cause : "");
+    fillMessage(stop, 0, "stop", hostPolicy().stopCarriesCause ? cause : "");
     deliver(&stop);
 }
 

@@ -8,6 +8,7 @@
 // is kept (javaCallFailed) and the call returns.
 #pragma once
 
+#include "bridge/HostPolicy.h"
 #include "bridge/Message.h"
 
 #include <jni.h>
@@ -29,21 +30,32 @@ struct JavaBindings {
     // binds the raw contract, whose lines and statuses stay as they are.
     jfieldID closeRequestedFieldID = nullptr; // with dispose: end the session only
     jfieldID failureCauseFieldID = nullptr;   // why a start failed, a word
-    jfieldID canvasWindowFieldID = nullptr;   // the X window of a canvas to draw in, or 0
+    // Optional even on such a host; null where the host lacks them.
+    jfieldID listenerFailedFieldID = nullptr;  // with closeRequested: the listener threw
+    jfieldID quietStartFieldID = nullptr;      // no start-up line on standard output
+    jfieldID windowSizeLimitFieldID = nullptr; // [px] written as a too large start fails
+    jfieldID canvasWindowFieldID = nullptr;    // the X window of a canvas to draw in, or 0
+    // Which kind of host is bound: decided by binding, from closeRequested.
+    HostKind hostKind = HostKind::Raw;
+    // A call into Java failed since binding, and the session is to end.
+    bool callFailed = false;
 };
 
-// Written only by bindJava; read by the gateway and the driver.
+// Written only by the gateway (bindJava, and a failed call); read by the gateway and the driver.
 extern JavaBindings javaBindings;
 
 // Resolves the host contract on `host`, afresh for each init call.
 void bindJava(JNIEnv *env, jobject host);
 
+// What the bound host's kind makes of each end.
+inline const HostPolicy &hostPolicy() { return policyOf(javaBindings.hostKind); }
+
 // The bound host's sessions end without ending the process: it has closeRequested.
-inline bool hostEndsSessions() { return javaBindings.closeRequestedFieldID != nullptr; }
+inline bool hostEndsSessions() { return javaBindings.hostKind == HostKind::EndsSessions; }
 
 // A call into Java failed since binding, and the session is to end; never true for a host
 // that binds the raw contract, whose process ends at the failure.
-bool javaCallFailed();
+inline bool javaCallFailed() { return javaBindings.callFailed; }
 
 void enterHostMonitor();
 void exitHostMonitor();
@@ -70,7 +82,7 @@ constexpr char kStopClosed[] = "closed";                           // the host's
 constexpr char kStopWindowClosed[] = "window-closed";              // the window's close button
 constexpr char kStopListenerFailed[] = "listener-failed";          // a call into Java failed
 constexpr char kStopWindowSystemFailed[] = "window-system-failed"; // X or GLUT failed
-constexpr char kStopStartFailed[] = "start-failed";                // the device did not start
+constexpr char kStopStartFailed[] = "start-failed"; // the start was refused or failed
 constexpr char kStopDisposed[] = ""; // a dispose's "stop" keeps its empty args for every host
 
 // "stop", ID 0: with `cause` as its args to a host that ends sessions, with empty args to
@@ -81,6 +93,12 @@ void sendStop(const char *cause);
 // Sets a String field of the host to `text`; the caller holds the monitor.
 void writeHostText(jfieldID field, const char *text);
 
+// An optional flag of the host: false where the host lacks the field.
+inline bool readOptionalHostFlag(jfieldID field) {
+    return field != nullptr &&
+           javaBindings.env->GetBooleanField(javaBindings.host, field) == JNI_TRUE;
+}
+
 // Reads a host flag: set only when the field holds JNI_TRUE. Inline, since a frame
 // reads two of them under the monitor.
 inline bool readHostFlag(jfieldID field) {
@@ -89,4 +107,9 @@ inline bool readHostFlag(jfieldID field) {
 
 inline void writeHostFlag(jfieldID field, bool value) {
     javaBindings.env->SetBooleanField(javaBindings.host, field, value ? JNI_TRUE : JNI_FALSE);
+}
+
+// Sets an int field of the host, where it has the field.
+inline void writeOptionalHostInt(jfieldID field, int value) {
+    if (field != nullptr) javaBindings.env->SetIntField(javaBindings.host, field, value);
 }

@@ -1,5 +1,7 @@
 #include "bridge/ProcessEnd.h"
 
+#include "bridge/Process.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -8,35 +10,13 @@
 #include <thread>
 #include <unistd.h>
 
+Process process;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class DeviceState {
-    Outside, // no thread is in the library's init
-    Running, // the device thread is drawing, in GLUT, or in the toolkit
-    InJava,  // the device thread is in a call into Java; it stops as it leaves
-    Held,    // the device thread has stopped for good
-};
-
-// Who began the process's end: set once, by the first.
-enum class Ender {
-    Nobody,
-    DeviceThread, // a dispose, a failure, the window system lost under it
-    Elsewhere,    // any other thread: an exit, the host's shutdown hook
-};
-
-// Written by the device thread, read by an ending thread. Trivially destructible, as is
-// everything here: no exit handler may destroy it under the device thread.
-std::atomic<DeviceState> deviceState{DeviceState::Outside};
-std::atomic<Ender> ender{Ender::Nobody};
-std::atomic<bool (*)()> connectionLost{nullptr}; // written by the device thread
-std::atomic<Clock::rep> ownEndDeadline{0};       // steady clock ticks; 0: nobody waits yet
-void (*releaseState)() = nullptr;                // written by the device thread before the install
-bool handlerInstalled = false;                   // device thread
-
-thread_local bool isDeviceThread = false;
-thread_local int javaCallDepth = 0;
+constexpr ExitRule &rule = process.exit;
 
 // How long an exiting thread waits for the device thread to reach a pause point: far
 // beyond one frame. A device thread stuck elsewhere is not waited for longer.
@@ -50,19 +30,19 @@ constexpr auto kOwnEndLimit = std::chrono::seconds(3);
 constexpr auto kHoldPoll = std::chrono::milliseconds(1);
 
 [[noreturn]] void holdForever() {
-    deviceState.store(DeviceState::Held);
+    rule.deviceState.store(DeviceState::Held);
     for (;;) ::pause();
 }
 
 // True when the end is `who`'s: the first to ask has it.
 bool claimEnd(Ender who) {
     Ender first = Ender::Nobody;
-    return ender.compare_exchange_strong(first, who) || first == who;
+    return rule.ender.compare_exchange_strong(first, who) || first == who;
 }
 
 void awaitDeviceThreadHeld(Clock::duration limit) {
     const Clock::time_point giveUp = Clock::now() + limit;
-    while (deviceState.load() == DeviceState::Running && Clock::now() < giveUp)
+    while (rule.deviceState.load() == DeviceState::Running && Clock::now() < giveUp)
         std::this_thread::sleep_for(kHoldPoll);
 }
 
@@ -72,13 +52,25 @@ void awaitDeviceThreadHeld(Clock::duration limit) {
 }
 
 void releaseOwnState() {
-    void (*const release)() = releaseState;
-    releaseState = nullptr;
-    if (release != nullptr) release();
+    void (*const release)(void *) = rule.releaseState;
+    rule.releaseState = nullptr;
+    if (release != nullptr) release(rule.releaseData);
 }
 
-bool windowSystemLost() {
-    bool (*const lost)() = connectionLost.load();
+bool isDeviceThread() { return rule.deviceThread.load() == std::this_thread::get_id(); }
+
+// True on the first call of the exit handler at this exit, and on a call from another
+// thread (which is then the second to end the process, and yields).
+bool firstCallOnThisThread() {
+    std::thread::id none{};
+    const std::thread::id self = std::this_thread::get_id();
+    return rule.handlerThread.compare_exchange_strong(none, self) || none != self;
+}
+
+// Asked once at an exit: the handlers that run after this one (GLUT's) close the window's
+// connection and free it.
+bool windowSystemLostAtExit() {
+    bool (*const lost)() = rule.connectionLost.exchange(nullptr);
     return lost != nullptr && lost();
 }
 
@@ -87,7 +79,7 @@ bool windowSystemLost() {
 void awaitOwnEnd() {
     const Clock::rep proposed = (Clock::now() + kOwnEndLimit).time_since_epoch().count();
     Clock::rep deadline = 0;
-    if (ownEndDeadline.compare_exchange_strong(deadline, proposed)) deadline = proposed;
+    if (rule.ownEndDeadline.compare_exchange_strong(deadline, proposed)) deadline = proposed;
     std::this_thread::sleep_until(Clock::time_point(Clock::duration(deadline)));
 }
 
@@ -99,20 +91,19 @@ void awaitOwnEnd() {
 }
 
 void atProcessEnd(int status, void *) {
-    if (isDeviceThread) {
+    if (!firstCallOnThisThread()) return;
+    if (isDeviceThread()) {
         beginOwnEnd();
         releaseOwnState();
-        if (windowSystemLost()) endNow(status);
+        if (windowSystemLostAtExit()) endNow(status);
         return;
     }
     if (!claimEnd(Ender::Elsewhere)) yieldToOwnEnd(status);
-    if (deviceState.load() != DeviceState::Outside) {
-        awaitDeviceThreadHeld(kHoldLimit);
-    } else if (!windowSystemLost()) {
-        releaseOwnState();
-        return;
-    }
-    if (windowSystemLost()) endNow(status);
+    const bool deviceThreadIn = rule.deviceState.load() != DeviceState::Outside;
+    if (deviceThreadIn) awaitDeviceThreadHeld(kHoldLimit);
+    if (windowSystemLostAtExit()) endNow(status);
+    // A device thread that is held keeps what it holds: its state is in use where it stopped.
+    if (!deviceThreadIn) releaseOwnState();
 }
 
 void installHandler() {
@@ -122,18 +113,19 @@ void installHandler() {
 
 } // namespace
 
-void enterDeviceThread(void (*releaseOwnState)()) {
-    isDeviceThread = true;
-    deviceState.store(DeviceState::Running);
+void enterDeviceThread(void (*releaseOwnState)(void *), void *data) {
+    rule.deviceThread.store(std::this_thread::get_id());
+    rule.deviceState.store(DeviceState::Running);
     pausePoint();
-    releaseState = releaseOwnState;
-    if (!handlerInstalled) installHandler();
-    handlerInstalled = true;
+    rule.releaseState = releaseOwnState;
+    rule.releaseData = data;
+    if (!rule.handlerInstalled) installHandler();
+    rule.handlerInstalled = true;
 }
 
 void leaveDeviceThread() {
-    deviceState.store(DeviceState::Outside);
-    isDeviceThread = false;
+    rule.deviceState.store(DeviceState::Outside);
+    rule.deviceThread.store(std::thread::id{});
 }
 
 void holdDeviceThreadBeforeLaterExitHandlers() {
@@ -165,20 +157,20 @@ void endElsewhereWithoutExitHandlers(int status) {
     endNow(status);
 }
 
-void skipExitHandlersWhen(bool (*lost)()) { connectionLost.store(lost); }
+void skipExitHandlersWhen(bool (*lost)()) { rule.connectionLost.store(lost); }
 
-bool onDeviceThread() { return isDeviceThread; }
+bool onDeviceThread() { return isDeviceThread(); }
 
 void pausePoint() {
-    if (isDeviceThread && ender.load() == Ender::Elsewhere) holdForever();
+    if (isDeviceThread() && rule.ender.load() == Ender::Elsewhere) holdForever();
 }
 
 JavaCallScope::JavaCallScope() {
-    if (isDeviceThread && javaCallDepth++ == 0) deviceState.store(DeviceState::InJava);
+    if (isDeviceThread() && rule.javaCallDepth++ == 0) rule.deviceState.store(DeviceState::InJava);
 }
 
 JavaCallScope::~JavaCallScope() {
-    if (!isDeviceThread || --javaCallDepth > 0) return;
-    deviceState.store(DeviceState::Running);
+    if (!isDeviceThread() || --rule.javaCallDepth > 0) return;
+    rule.deviceState.store(DeviceState::Running);
     pausePoint();
 }

@@ -14,12 +14,52 @@
 // between frames, between the steps of its start, during each look while the window is
 // hidden, and whenever it leaves a call into Java; a device thread inside a call into
 // Java counts as held, since the first thing it does on leaving the call is to stop there.
+//
+// The exit handler is installed again after each step that adds handlers of its own (it must
+// run before them: handlers run last in, first out), so the C library calls it several times
+// at one exit. Only its first call acts: by the later ones, the handlers that ran in between
+// (GLUT's closes and frees the window's connection) have torn down what it would look at.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+enum class DeviceState {
+    Outside, // no thread is in the library's init
+    Running, // the device thread is drawing, in GLUT, or in the toolkit
+    InJava,  // the device thread is in a call into Java; it stops as it leaves
+    Held,    // the device thread has stopped for good
+};
+
+// Who began the process's end: set once, by the first.
+enum class Ender {
+    Nobody,
+    DeviceThread, // a dispose, a failure, the window system lost under it
+    Elsewhere,    // any other thread: an exit, the host's shutdown hook
+};
+
+// The process's part of this file's own: who ends the process and where the device thread
+// is. Trivially destructible, as all process state is: no exit handler destroys it under a
+// device thread that still runs.
+struct ExitRule {
+    std::atomic<DeviceState> deviceState;
+    std::atomic<Ender> ender;
+    std::atomic<std::thread::id> deviceThread;  // none while no thread is in init
+    std::atomic<std::thread::id> handlerThread; // the thread whose exit ran the handler
+    std::atomic<bool (*)()> connectionLost;     // written by the device thread
+    std::atomic<std::chrono::steady_clock::rep> ownEndDeadline; // 0: nobody waits yet
+    // Written by the device thread before the handler is first installed.
+    void (*releaseState)(void *);
+    void *releaseData;
+    bool handlerInstalled; // device thread
+    int javaCallDepth;     // device thread: nested calls into Java
+};
+
 // The calling thread becomes the device thread, until leaveDeviceThread. The first call
-// in the process installs the exit handler; `releaseOwnState` runs when the device
+// in the process installs the exit handler; `releaseOwnState(data)` runs when the device
 // thread ends the process itself, or when the process ends with no device thread.
-void enterDeviceThread(void (*releaseOwnState)());
+void enterDeviceThread(void (*releaseOwnState)(void *), void *data);
 // The device thread returns to the host (a failed start).
 void leaveDeviceThread();
 // A pause point that also installs the exit handler again, so that it runs before the
@@ -47,7 +87,8 @@ void holdDeviceThreadForExit();
 
 // `lost` tells whether the device thread's window-system connection is gone. An exit on
 // another thread then skips the exit handlers once the device thread is held: they would
-// use the dead connection, or a lock the held device thread keeps.
+// use the dead connection, or a lock the held device thread keeps. Asked at most once, by
+// the exit handler's first call.
 void skipExitHandlersWhen(bool (*lost)());
 
 bool onDeviceThread();

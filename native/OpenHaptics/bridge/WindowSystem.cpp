@@ -2,6 +2,7 @@
 
 #include "bridge/CanvasWindow.h"
 #include "bridge/JavaGateway.h"
+#include "bridge/Process.h"
 #include "bridge/ProcessEnd.h"
 
 #include <GL/freeglut.h>
@@ -23,21 +24,14 @@ constexpr short kHungUp = POLLRDHUP | POLLHUP | POLLERR | POLLNVAL;
 constexpr int kLineSize = 256;  // [bytes]
 constexpr int kCauseSize = 160; // [bytes]
 
-// The handlers that ours pass other threads' errors on to; written by the device thread,
-// read by any thread that meets an X error.
-std::atomic<XErrorHandler> previousErrorHandler{nullptr};
-std::atomic<XIOErrorHandler> previousIOErrorHandler{nullptr};
-bool failing = false; // a failure end has begun; a failure within it (in "stop") ends at once
-Display *checkConnection = nullptr; // opened by displayOpens
-// GLUT's connection, the window's; written by the device thread, read by an ending thread.
-std::atomic<Display *> windowConnection{nullptr};
+constexpr WindowSystemState &state = process.windowSystem;
 
 [[noreturn]] void fail(const char *line) {
     // When another thread's end came first (its exit tears the window down under this
     // thread, or it lost its own connection to the same server), that end stands.
     beginOwnEnd();
-    if (failing) std::_Exit(kFailureStatus);
-    failing = true;
+    if (state.failing) std::_Exit(kFailureStatus);
+    state.failing = true;
     std::fputs(line, stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -59,10 +53,19 @@ template <typename Handler, typename... Args> int passOn(Handler handler, Args..
 
 // Any thread: asks the kernel whether the server hung up, without touching Xlib.
 bool windowConnectionLost() {
-    Display *const display = windowConnection.load();
+    Display *const display = state.windowConnection.load();
     if (display == nullptr) return false;
     pollfd connection{ConnectionNumber(display), POLLRDHUP, 0};
     return ::poll(&connection, 1, 0) == 1 && (connection.revents & kHungUp) != 0;
+}
+
+// Asked once, by the exit handler: the handlers that run after it close GLUT's connection and
+// free it, so no thread may look at it after this. A GLUT that ended the process itself (the
+// window's close button of a raw host) has closed it already.
+bool windowConnectionLostAtExit() {
+    const bool lost = glutGet(GLUT_INIT_STATE) != 0 && windowConnectionLost();
+    state.windowConnection.store(nullptr);
+    return lost;
 }
 
 [[noreturn]] void failOnLostConnection(Display *display) {
@@ -73,12 +76,12 @@ bool windowConnectionLost() {
 }
 
 int onXError(Display *display, XErrorEvent *error) {
-    if (!onDeviceThread()) return passOn(previousErrorHandler.load(), display, error);
-    if (errorOfCanvasGoing(display, *error)) return 0;
+    if (!onDeviceThread()) return passOn(state.previousErrorHandler.load(), display, error);
+    if (errorOfCanvasGoing(display, error->resourceid)) return 0;
     // The server destroys a killed client's windows once it has closed the client's
     // connection: an error about them on another connection of this thread (the desktop
     // watch) is that loss, met first.
-    if (windowConnectionLost()) failOnLostConnection(windowConnection.load());
+    if (windowConnectionLost()) failOnLostConnection(state.windowConnection.load());
     char cause[kCauseSize];
     XGetErrorText(display, error->error_code, cause, sizeof cause);
     char line[kLineSize];
@@ -93,7 +96,7 @@ int onXError(Display *display, XErrorEvent *error) {
 // handling would end it, but without the exit handlers.
 int onXIOError(Display *display) {
     if (onDeviceThread()) failOnLostConnection(display);
-    const int result = passOn(previousIOErrorHandler.load(), display);
+    const int result = passOn(state.previousIOErrorHandler.load(), display);
     if (windowConnectionLost()) endElsewhereWithoutExitHandlers(kXlibLostStatus);
     return result;
 }
@@ -118,10 +121,10 @@ void onGlutError(const char *format, va_list args) {
 
 } // namespace
 
-bool displayOpens() {
-    closeDisplayCheck();
-    checkConnection = XOpenDisplay(nullptr);
-    if (checkConnection != nullptr) return true;
+bool displayOpens(Display *&check) {
+    closeDisplayCheck(check);
+    check = XOpenDisplay(nullptr);
+    if (check != nullptr) return true;
     const char *name = XDisplayName(nullptr);
     std::fprintf(stderr, "Could not open the X display \"%s\"%s\n", name,
                  name[0] == '\0' ? " (DISPLAY is not set)" : "");
@@ -129,9 +132,9 @@ bool displayOpens() {
     return false;
 }
 
-void closeDisplayCheck() {
-    if (checkConnection != nullptr) XCloseDisplay(checkConnection);
-    checkConnection = nullptr;
+void closeDisplayCheck(Display *&check) {
+    if (check != nullptr) XCloseDisplay(check);
+    check = nullptr;
 }
 
 void endOnWindowSystemFailure() {
@@ -141,17 +144,17 @@ void endOnWindowSystemFailure() {
 
 void keepWindowSystemHandlers() {
     const XErrorHandler error = XSetErrorHandler(onXError);
-    if (error != onXError) previousErrorHandler.store(error);
+    if (error != onXError) state.previousErrorHandler.store(error);
     const XIOErrorHandler lost = XSetIOErrorHandler(onXIOError);
-    if (lost != onXIOError) previousIOErrorHandler.store(lost);
+    if (lost != onXIOError) state.previousIOErrorHandler.store(lost);
 }
 
 void watchWindowConnection() {
     Display *const display = glXGetCurrentDisplay();
     if (display == nullptr) return;
     XSetIOErrorExitHandler(display, onWindowConnectionLost, nullptr);
-    windowConnection.store(display);
-    skipExitHandlersWhen(windowConnectionLost);
+    state.windowConnection.store(display);
+    skipExitHandlersWhen(windowConnectionLostAtExit);
 }
 
 void checkWindowExists() {
@@ -160,4 +163,9 @@ void checkWindowExists() {
     if (display == nullptr || window == None) return;
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
+}
+
+void sendWindowDestroyed() {
+    Display *const display = state.windowConnection.load();
+    if (display != nullptr) XSync(display, False);
 }

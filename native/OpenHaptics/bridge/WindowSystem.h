@@ -3,11 +3,27 @@
 // the start ends the process like any other failure, with "stop" to the host.
 #pragma once
 
-// Opens the display that GLUT will open (DISPLAY). False, after a line on standard error
-// naming it, when there is none. The connection stays open until closeDisplayCheck: an X
-// server left without clients resets, which would cost GLUT's connection a server start.
-bool displayOpens();
-void closeDisplayCheck();
+#include <X11/Xlib.h>
+
+#include <atomic>
+
+// The process's part of this file's own.
+struct WindowSystemState {
+    // The handlers that ours pass other threads' errors on to; written by the device thread,
+    // read by any thread that meets an X error.
+    std::atomic<XErrorHandler> previousErrorHandler;
+    std::atomic<XIOErrorHandler> previousIOErrorHandler;
+    bool failing; // a failure end has begun; a failure within it (in "stop") ends at once
+    // GLUT's connection, the window's; written by the device thread, read by an ending thread.
+    std::atomic<Display *> windowConnection;
+};
+
+// Opens the display that GLUT will open (DISPLAY) as `check`. False, after a line on
+// standard error naming it, when there is none. The connection stays open until
+// closeDisplayCheck: an X server left without clients resets, which would cost GLUT's
+// connection a server start.
+bool displayOpens(Display *&check);
+void closeDisplayCheck(Display *&check);
 
 // From now on an X error or a lost connection seen on the device thread, and a fatal
 // GLUT error, print one line on standard error naming the cause, send "stop" and end
@@ -30,3 +46,8 @@ void watchWindowConnection();
 // only unmapped as far as GLUT knows, so no drawing ever fails on it; the question does,
 // and ends the process through the X error handler.
 void checkWindowExists();
+
+// Device thread, once GLUT has destroyed a session's window: GLUT queues the destroy, and the
+// window would stay on the screen, frozen, until its connection is next flushed. Returns once
+// the X server has carried the destroy out.
+void sendWindowDestroyed();

@@ -7,6 +7,7 @@
 #include "Timeline.h"
 #include "TracedFrames.h"
 #include "TracedScene.h"
+#include "XWindows.h"
 
 #include "JvmTestMain.h"
 #include "bridge/Driver.h"
@@ -35,6 +36,7 @@ constexpr double kSquareCoverage = 0.25;      // by the 1 x 1 square
 constexpr double kCoverageTolerance = 0.02;   // pixel edges at 160 x 120
 constexpr int kClosedSessions = 3;            // sessions a host's close ends, in one process
 constexpr int kGoesOnStatus = 7;              // how the child ends itself after its sessions
+constexpr int kRacedSessions = 3;             // sessions whose end meets the manager's close
 
 // The journal's surface coverages, one per frame in which a shape was specified.
 std::vector<double> surfaceCoverages(const std::string &journalPath) {
@@ -282,6 +284,124 @@ TEST(DriverSession, EachEndReleasesThenStopsAndInitReturnsForTheNextStart) {
     EXPECT_EQ(journal.starting("hdInitDevice").size(), size_t{kClosedSessions + 1});
     EXPECT_EQ(journal.starting("hdDisableDevice").size(), size_t{kClosedSessions + 1});
 }
+
+// Written by a test child after each session: whether its window is still on the server.
+void printWindowAfterInit() {
+    const unsigned long window = TracedScene::sessionWindow();
+    std::printf("init returned, window %s\n", windowExists(window) ? "still there" : "gone");
+    std::fflush(stdout);
+}
+
+struct SessionEnd {
+    const char *name;
+    const char *step; // the host's end of the session
+    const char *stop; // the "stop" it ends with
+};
+
+void PrintTo(const SessionEnd &c, std::ostream *os) { *os << c.name; }
+
+class ManagerCloseAtSessionEnd : public ::testing::TestWithParam<SessionEnd> {};
+
+// The window manager's close is waiting to be read as the session's end destroys the window:
+// the window goes once, the end the host asked for stands, and the process goes on.
+TEST_P(ManagerCloseAtSessionEnd, DestroysTheWindowOnceAndTheHostsEndStands) {
+    const SessionEnd &c = GetParam();
+    const ScenarioFiles out(std::string("manager-close-at-end-") + c.name);
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, "");
+            TracedScene::closeWindowAsHapticsRelease();
+            for (int session = 1; session <= kRacedSessions; ++session) {
+                const jobject host =
+                    makeSessionHost((std::string("awaitInit; pause 30; ") + c.step).c_str());
+                startTraced(host);
+                printWindowAfterInit();
+                joinHost(host);
+            }
+            std::exit(kGoesOnStatus);
+        },
+        ExitedWithCode(kGoesOnStatus), "");
+
+    const Timeline timeline(out.timeline);
+    const std::string stop = std::string("report stop \"") + c.stop + "\" 0 monitor=free";
+    EXPECT_EQ(timeline.starting("report stop").size(), size_t{kRacedSessions}) << timeline.text();
+    EXPECT_EQ(timeline.starting(stop).size(), size_t{kRacedSessions}) << timeline.text();
+    EXPECT_EQ(timeline.starting("init returned, window gone").size(), size_t{kRacedSessions})
+        << timeline.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ManagerCloseAtSessionEnd,
+                         ::testing::Values(SessionEnd{"close", "close", "closed"},
+                                           SessionEnd{"listenerFault", "fail", "listener-failed"}),
+                         [](const ::testing::TestParamInfo<SessionEnd> &row) {
+                             return row.param.name;
+                         });
+
+// GLUT destroys a window that the window manager closed without sending the destroy: the
+// session's end does, before "stop".
+TEST(DriverSession, AWindowTheManagerClosedLeavesTheScreenBeforeStop) {
+    const ScenarioFiles out("manager-closed-window-gone");
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, "");
+            TracedScene::closeWindowInFrame(kClosingFrame);
+            const jobject host = makeSessionHost("awaitInit");
+            startTraced(host);
+            printWindowAfterInit();
+            joinHost(host);
+            std::exit(kGoesOnStatus);
+        },
+        ExitedWithCode(kGoesOnStatus), "");
+
+    const Timeline timeline(out.timeline);
+    EXPECT_EQ(timeline.missingInOrder(
+                  {"report stop \"window-closed\" 0 monitor=free", "init returned, window gone"}),
+              "")
+        << timeline.text();
+}
+
+struct QuietStart {
+    const char *name;
+    bool devicePresent;
+    const char *script;
+    const char *stop;
+};
+
+void PrintTo(const QuietStart &c, std::ostream *os) { *os << c.name; }
+
+class QuietStarts : public ::testing::TestWithParam<QuietStart> {};
+
+// A host that asks for a quiet start gets neither start-up line, and the same session.
+TEST_P(QuietStarts, PrintNoStartUpLine) {
+    const QuietStart &c = GetParam();
+    const ScenarioFiles out(std::string("quiet-") + c.name);
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(c.devicePresent, "");
+            const jobject host = makeSessionHost(c.script);
+            startTraced(host);
+            joinHost(host);
+            std::exit(kGoesOnStatus);
+        },
+        ExitedWithCode(kGoesOnStatus), "");
+
+    const Timeline timeline(out.timeline);
+    EXPECT_EQ(timeline.starting("Haptic device successfully initialized").size(), 0u)
+        << timeline.text();
+    EXPECT_EQ(timeline.starting("Failed to initialize haptic device").size(), 0u)
+        << timeline.text();
+    EXPECT_EQ(timeline.starting(std::string("report stop \"") + c.stop + "\"").size(), 1u)
+        << timeline.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, QuietStarts,
+    ::testing::Values(QuietStart{"started", true, "quiet; awaitInit; pause 20; close", "closed"},
+                      QuietStart{"failed", false, "quiet; awaitInit", "start-failed"}),
+    [](const ::testing::TestParamInfo<QuietStart> &row) { return row.param.name; });
 
 TEST(DriverDispose, DisposeWithAPendingCommandStopsWithoutTakingIt) {
     const ScenarioFiles out("dispose-pending");

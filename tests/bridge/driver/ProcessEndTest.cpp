@@ -1,7 +1,9 @@
-// How the process ends when something other than the host's dispose ends it: exit from
-// a native thread at any moment, with the window shown or hidden, and a window system
-// that fails under the running driver (another X client destroys the window, or cuts the
-// driver's connection, also after a window toolkit put its handler in place of ours). Each run is a death-test child on a real VM and window.
+// How the process ends: exit from a native thread at any moment, with the window shown or
+// hidden; a window system that fails under the running driver (another X client destroys
+// the window, or cuts the driver's connection, also after a window toolkit put its handler
+// in place of ours); and every end but the window system's loss running the exit handlers
+// and static destructors of a host's other library. Each run is a death-test child on a
+// real VM and window.
 #include "ChildScenario.h"
 #include "ScenarioFiles.h"
 #include "Timeline.h"
@@ -17,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -152,6 +156,114 @@ INSTANTIATE_TEST_SUITE_P(
                             killItsClientUnderAToolkitsHandler,
                             "^Lost the connection to the X display \"[^\"]*\"\n$"}),
     [](const ::testing::TestParamInfo<WindowSystemFailure> &row) { return row.param.name; });
+
+struct OtherLibraryEnd {
+    const char *name;
+    bool sessions;      // a host that ends sessions, else one of the raw contract
+    const char *script; // the host's
+    bool closeWindow;   // the window's close button is pressed in a frame
+    int status;         // the process's end
+};
+
+void PrintTo(const OtherLibraryEnd &c, std::ostream *os) { *os << c.name; }
+
+constexpr int kSystemExitStatus = 9;
+constexpr int kMainReturnsStatus = 0;
+constexpr int kClosingFrame = 3;
+
+// The host's own library, loaded by the VM as a host loads its libraries.
+void loadOtherLibrary(const std::string &witnessPath) {
+    ::setenv("PALPIX_EXIT_WITNESS", witnessPath.c_str(), 1);
+    JNIEnv *env = jniEnv();
+    jclass system = env->FindClass("java/lang/System");
+    jmethodID load = env->GetStaticMethodID(system, "load", "(Ljava/lang/String;)V");
+    jstring path = env->NewStringUTF(PALPIX_EXIT_WITNESS_LIBRARY);
+    env->CallStaticVoidMethod(system, load, path);
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        std::_Exit(EXIT_FAILURE);
+    }
+    env->DeleteLocalRef(path);
+    env->DeleteLocalRef(system);
+}
+
+std::string fileText(const std::string &path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// For the death-test children started while it lives: glibc reads its tunables as a
+// process starts.
+class FreedMemoryPattern {
+public:
+    FreedMemoryPattern() {
+        const char *before = std::getenv(kName);
+        if (before != nullptr) before_ = before;
+        hadBefore_ = before != nullptr;
+        ::setenv(kName, "glibc.malloc.perturb=85", 1);
+    }
+    ~FreedMemoryPattern() {
+        if (hadBefore_)
+            ::setenv(kName, before_.c_str(), 1);
+        else
+            ::unsetenv(kName);
+    }
+    FreedMemoryPattern(const FreedMemoryPattern &) = delete;
+    FreedMemoryPattern &operator=(const FreedMemoryPattern &) = delete;
+
+private:
+    static constexpr char kName[] = "GLIBC_TUNABLES";
+    std::string before_;
+    bool hadBefore_ = false;
+};
+
+class OtherLibraryEnds : public ::testing::TestWithParam<OtherLibraryEnd> {};
+
+TEST_P(OtherLibraryEnds, RunItsExitHandlersAndDestructors) {
+    const OtherLibraryEnd &c = GetParam();
+    const ScenarioFiles out(std::string("other-library-") + c.name);
+    const std::string witness = outputPath(std::string("exit-witness-") + c.name);
+    std::remove(witness.c_str());
+    // The child's allocator fills freed memory with a pattern: an exit handler that reads a
+    // connection another handler freed then finds no file there, rather than whatever the
+    // allocator happened to leave (often 0, standard input, which looks alive).
+    const FreedMemoryPattern pattern;
+    EXPECT_EXIT(
+        {
+            beginChild(out.timeline);
+            useSimulatedDevice(true, "");
+            loadOtherLibrary(witness);
+            if (c.closeWindow) TracedScene::closeWindowInFrame(kClosingFrame);
+            const jobject host = c.sessions ? makeSessionHost(c.script) : makeHost(c.script);
+            startTraced(host);
+            joinHost(host);
+            std::exit(kMainReturnsStatus); // what returning from main does
+        },
+        ExitedWithCode(c.status), "");
+
+    const std::string lines = fileText(witness);
+    EXPECT_NE(lines.find("exit handler\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("static destructor\n"), std::string::npos) << lines;
+    std::remove(witness.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, OtherLibraryEnds,
+    ::testing::Values(
+        OtherLibraryEnd{"rawDispose", false, "awaitInit; pause 20; dispose", false, 255},
+        OtherLibraryEnd{"sessionDispose", true, "awaitInit; pause 20; dispose", false, 255},
+        OtherLibraryEnd{"rawSystemExit", false, "awaitInit; pause 20; exit 9", false,
+                        kSystemExitStatus},
+        OtherLibraryEnd{"sessionSystemExit", true, "awaitInit; pause 20; exit 9", false,
+                        kSystemExitStatus},
+        OtherLibraryEnd{"rawWindowClosed", false, "awaitInit", true, 0},
+        OtherLibraryEnd{"mainReturnsAfterClose", true, "awaitInit; pause 20; close", false,
+                        kMainReturnsStatus},
+        OtherLibraryEnd{"mainReturnsAfterWindowClosed", true, "awaitInit", true,
+                        kMainReturnsStatus}),
+    [](const ::testing::TestParamInfo<OtherLibraryEnd> &row) { return row.param.name; });
 
 } // namespace
 } // namespace palpix::test

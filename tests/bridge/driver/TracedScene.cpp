@@ -20,11 +20,13 @@ namespace {
 
 // All of it belongs to the host thread, the only one that runs scene operations.
 int scenesMade = 0;
-int requestedWidth = 0;                    // [px] 0: no request
-int requestedHeight = 0;                   // [px]
-int closingFrame = 0;                      // 0: the window stays open
-int hidingFrame = 0;                       // 0: the window stays shown
-std::atomic<unsigned long> windowDrawn{0}; // written by the host thread, read by any
+int requestedWidth = 0;  // [px] 0: no request
+int requestedHeight = 0; // [px]
+int closingFrame = 0;    // 0: the window stays open
+int hidingFrame = 0;     // 0: the window stays shown
+bool closingAtRelease = false;
+std::atomic<unsigned long> latestWindow{0}; // written by the host thread, read by any
+std::atomic<unsigned long> windowDrawn{0};  // written by the host thread, read by any
 
 constexpr int kTraceLineSize = 256; // [bytes]
 
@@ -85,7 +87,11 @@ void TracedScene::closeWindowInFrame(int frame) { closingFrame = frame; }
 
 void TracedScene::hideWindowInFrame(int frame) { hidingFrame = frame; }
 
+void TracedScene::closeWindowAsHapticsRelease() { closingAtRelease = true; }
+
 unsigned long TracedScene::drawnWindow() { return windowDrawn.load(); }
+
+unsigned long TracedScene::sessionWindow() { return latestWindow.load(); }
 
 void TracedScene::resize(int newWidth, int newHeight) {
     HapticScene::resize(newWidth, newHeight);
@@ -105,10 +111,14 @@ DeviceFailure TracedScene::deviceFailure() const { return real_->deviceFailure()
 void TracedScene::releaseHaptics() {
     real_->releaseHaptics();
     trace("releaseHaptics window=%d", glutGetWindow());
+    if (!closingAtRelease || glutGetWindow() == 0) return;
+    askWindowToClose();
+    XSync(glXGetCurrentDisplay(), False); // the close is read with the next events
 }
 
 void TracedScene::initGraphics() {
     real_->initGraphics();
+    latestWindow.store(glXGetCurrentDrawable());
     // What the window was made with: double-buffered, with a depth buffer.
     trace("initGraphics double=%d depth=%d", glutGet(GLUT_WINDOW_DOUBLEBUFFER),
           glutGet(GLUT_WINDOW_DEPTH_SIZE) > 0);

@@ -28,9 +28,16 @@ public:
     static void closeWindowInFrame(int frame);
     // When set before the start, frame `frame` hides the window: GLUT draws no more frames.
     static void hideWindowInFrame(int frame);
+    // When set, the window gets the window manager's close as the session releases the
+    // device: the close is waiting to be read as the window is destroyed. For every scene
+    // from then on.
+    static void closeWindowAsHapticsRelease();
     // The X window that the frames draw into, once the first frame ran; 0 until then. Any
     // thread may ask.
     static unsigned long drawnWindow();
+    // The X window of the latest scene's session, once its graphics were set up; 0 until
+    // then. Any thread may ask.
+    static unsigned long sessionWindow();
 
     void resize(int width, int height) override;
     bool initHaptics() override;

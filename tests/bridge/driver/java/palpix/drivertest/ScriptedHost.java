@@ -15,7 +15,9 @@ import java.util.Arrays;
  * "send CMD ARG ID" (once no command is pending, hand it in and wait until it is taken),
  * "awaitInit", "pause MS",
  * "dispose", "disposeWith CMD ARG ID" (a command and dispose in one stay on the monitor),
- * "close" (a {@link ScriptedSessionHost}'s end of its session),
+ * "close" (a {@link ScriptedSessionHost}'s end of its session), "fail" (its end as a listener's
+ * fault), "quiet" (its quietStart), "describeStart" (its failed start's fields to the timeline),
+ * "exit STATUS" (System.exit),
  * "awaitGo" (until a test's scene sets {@link #go}).
  */
 public class ScriptedHost {
@@ -85,6 +87,10 @@ public class ScriptedHost {
                 case "dispose" -> disposeWith(null, null, 0);
                 case "disposeWith" -> disposeWith(word[1], word[2], Integer.parseInt(word[3]));
                 case "close" -> requestClose();
+                case "fail" -> requestEndAsListenerFault();
+                case "quiet" -> askQuietStart();
+                case "describeStart" -> describeStart();
+                case "exit" -> System.exit(Integer.parseInt(word[1]));
                 default -> throw new IllegalArgumentException("unknown step '" + step + "'");
             }
         } catch (InterruptedException e) {
@@ -128,7 +134,26 @@ public class ScriptedHost {
 
     /** Asks for the end of the session; a host of the raw contract has none. */
     protected void requestClose() {
-        throw new IllegalArgumentException("a ScriptedHost has no session to close");
+        throw noSession();
+    }
+
+    /** Asks for the end of the session as the host's listener threw. */
+    protected void requestEndAsListenerFault() {
+        throw noSession();
+    }
+
+    /** Asks for a start without its console line. */
+    protected void askQuietStart() {
+        throw noSession();
+    }
+
+    /** Writes what the library said of a failed start. */
+    protected void describeStart() {
+        throw noSession();
+    }
+
+    private static IllegalArgumentException noSession() {
+        return new IllegalArgumentException("a ScriptedHost has no session fields");
     }
 
     private synchronized void disposeWith(String newCommand, String newArgs, int newID) {
