@@ -42,6 +42,7 @@ class CanvasSessionTest {
     /** Frames that show the session drawn on in LOOK; far below any frame rate here. */
     private static final int FEWEST_DRAWN_FRAMES = 20;
     private static final int DRAG = 30; // [pixels] rightwards from the centre
+    private static final long HOVER_PAUSE = 300; // [ms] the stylus comes under the pointer
     private static final int DRAG_STRIDE = 2; // [pixels] a move
     private static final long DRAG_PAUSE = 20; // [ms] between moves
     private static final int BUTTON_BELOW = 10; // [pixels] the button's row under the canvas
@@ -85,9 +86,10 @@ class CanvasSessionTest {
     void theFrameKeepsItsKeysAndItsComponentsTheirClicks() throws Exception {
         try (ChildProcess host = canvasHost(Map.of())) {
             XWindow gl = openAndStart(host, SIZES[0]);
-            XWindow.Geometry place = parentOf(gl).geometry();
-            Xdotool.run("mousemove", Integer.toString(place.left + place.width / 2),
-                    Integer.toString(place.top + place.height + BUTTON_BELOW));
+            XWindow canvas = parentOf(gl);
+            XWindow.Geometry place = canvas.geometry();
+            // Where the button is when the pointer moves: the manager may move the frame.
+            Xdotool.moveTo(canvas.id, place.width / 2, place.height + BUTTON_BELOW);
             Xdotool.run("click", "1");
             host.awaitLine("button\tpressed"::equals, "the button's press");
 
@@ -238,12 +240,17 @@ class CanvasSessionTest {
         assertEquals(sphere, inside, 0.02 * sphere, what + ": the sphere on the screen");
     }
 
-    /** Pressed at the centre, dragged right: the positions follow the pointer to its stop. */
+    /**
+     * Pressed at the centre, dragged right: the positions keep the pointer's row and go right
+     * with it, never ahead of it, up to where it stopped (the proxy slides after the stylus, so
+     * within a stride or two of it).
+     */
     private static void assertDragFollowed(ChildProcess host, XWindow gl, int[] size)
             throws Exception {
         int row = size[1] / 2;
         int from = size[0] / 2;
         Xdotool.moveTo(gl.id, from, row);
+        Thread.sleep(HOVER_PAUSE);
         int seen = host.reports().size();
         Xdotool.run("mousedown", "1");
         host.awaitReportAfter(seen, r -> r.is("touch", "yes"), "the drag's touch");
@@ -251,17 +258,26 @@ class CanvasSessionTest {
             Xdotool.moveTo(gl.id, column, row);
             Thread.sleep(DRAG_PAUSE);
         }
-        double[] end = PointerProbe.expectedAt(from + DRAG, row, size[0], size[1]);
-        host.awaitReportAfter(seen, r -> r.command.equals("position") && at(r, end),
-                "a position where the drag stopped");
+        Thread.sleep(HOVER_PAUSE);
         Xdotool.run("mouseup", "1");
         host.awaitReportAfter(seen, r -> r.is("touch", "no"), "the drag's untouch");
-    }
 
-    private static boolean at(Report position, double[] expected) {
-        String[] values = position.args.split(" ");
-        return Math.abs(Double.parseDouble(values[0]) - expected[0]) <= PointerProbe.PRINTED
-                && Math.abs(Double.parseDouble(values[1]) - expected[1]) <= PointerProbe.PRINTED;
+        double[] start = PointerProbe.expectedAt(from, row, size[0], size[1]);
+        double[] end = PointerProbe.expectedAt(from + DRAG, row, size[0], size[1]);
+        double lag = 2.0 * DRAG_STRIDE * 2 / Math.min(size[0], size[1]); // [view units]
+        List<Report> reports = host.reports().subList(seen, host.reports().size());
+        double last = start[0];
+        for (Report report : reports) {
+            if (!report.command.equals("position")) continue;
+            String[] values = report.args.split(" ");
+            double x = Double.parseDouble(values[0]);
+            String seenHere = "the drag's position " + report.args + host.transcript();
+            assertEquals(start[1], Double.parseDouble(values[1]), PointerProbe.PRINTED, seenHere);
+            assertTrue(x >= last - PointerProbe.PRINTED && x <= end[0] + PointerProbe.PRINTED,
+                    "rightwards, never ahead of the pointer: " + seenHere);
+            last = x;
+        }
+        assertEquals(end[0], last, lag, "where the drag stopped" + host.transcript());
     }
 
     /**
