@@ -4,7 +4,7 @@
 // whose reader has stalled (the line is kept or dropped, and nothing waits). Batches
 // alternate between the works; the fastest of each counts. No display needed.
 #include "BatchTiming.h"
-#include "client/OutputFile.h"
+#include "outputs/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 // Needs an X display (scripts/with-display).
 #include "BatchTiming.h"
 #include "GlutWindow.h"
-#include "client/PointerSampler.h"
+#include "pointer/PointerSampler.h"
 #include "servo/PathStylus.h"
 #include "servo/PointerStylus.h"
 #include "shared/Exchange.h"

@@ -7,7 +7,7 @@
 // (scripts/with-display).
 #include "BatchTiming.h"
 #include "GlutWindow.h"
-#include "client/SurfaceCapture.h"
+#include "capture/SurfaceCapture.h"
 #include "servo/PathStylus.h"
 #include "servo/ServoStep.h"
 #include "shared/Exchange.h"

@@ -6,8 +6,8 @@
 #include "TestWindow.h"
 
 #include "AllocationCounter.h"
-#include "client/Matrix4.h"
-#include "client/SurfaceCapture.h"
+#include "capture/Matrix4.h"
+#include "capture/SurfaceCapture.h"
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>

@@ -1,42 +1,45 @@
 package palpix.haptics;
 
 import java.awt.Canvas;
+import java.util.ArrayDeque;
 import java.util.Objects;
 import java.util.Optional;
-import java.util.concurrent.BlockingQueue;
-import java.util.concurrent.CountDownLatch;
-import java.util.concurrent.LinkedBlockingQueue;
+import java.util.Queue;
 import java.util.concurrent.TimeUnit;
-import java.util.function.BooleanSupplier;
 
 /**
  * The haptic workspace: one window whose single shape, a sphere or a square, can also be felt on
- * the haptic device. Reports arrive at the {@link HapticListener} given at construction.
+ * the haptic device. Reports arrive at the listener given at construction: typed events with
+ * {@link #withEvents}, or the raw reports of a {@link HapticListener}.
  *
  * <pre>{@code
- * try (HapticDevice device = new HapticDevice(listener)) {
- *     if (!device.start(400, 400)) return;  // no device: the listener got "stop",
+ * try (HapticDevice device = HapticDevice.withEvents(event -> {
+ *     if (event instanceof HapticEvent.Touch touch) System.out.println(touch);
+ * })) {
+ *     if (!device.start(400, 400)) return;  // no device: the listener heard Stopped,
  *                                           // device.startFailure() says why
- *     device.send("change", "square", 1);   // switch the shape
+ *     device.change(Shape.SQUARE, 1);       // switch the shape
  *     ...
  * }                                         // close(): the window goes, the app goes on
  * }</pre>
  *
  * <p>A session runs from a successful {@link #start} to its end. It ends, and the listener hears
  * "stop" with the cause as its args, when {@link #close} is called ("closed"), when the user
- * closes the window ("window-closed"), or when a report to the listener throws
- * ("listener-failed"; the exception is described on standard error). The application goes on
- * each time, and {@code start} opens a new session on this or another device: a new window, the
- * device opened afresh.
+ * closes the window ("window-closed"), or when the listener throws ("listener-failed": the
+ * exception goes to the device thread's uncaught-exception handler, one line on standard error
+ * names the listener, and the typed {@link HapticEvent.Stopped} carries it). The application goes
+ * on each time. A closed {@code HapticDevice} can start again, as can any other: each start opens
+ * a new session, with a new window and the device opened afresh. One session runs at a time in
+ * a process.
  *
- * <p>Threads: the native library runs on one thread of its own, the device thread
- * ("palpix-device"), which serves every session of the process in turn: it opens the window,
- * then draws, renders and reports until the session ends; every {@link HapticListener#addMessage}
- * runs on it. Between sessions it waits outside the library, as a daemon. While a session runs, a
- * thread "palpix-session" keeps the process alive after {@code main} returns, as a window
- * toolkit's event thread does, until the session ends. Any other thread may call {@link #send},
- * {@link #close} and {@link #dispose}; the listener must not (it would block the device thread;
- * {@code close} refuses it).
+ * <p>Threads: any thread may call any method, and none waits without a deadline. The native
+ * library runs on one thread of its own, the device thread ("palpix-device"), which serves every
+ * session of the process in turn: it opens the window, then draws, renders and reports until the
+ * session ends; the listener runs on it. While a session runs, a thread "palpix-session" keeps the
+ * process alive, whichever thread started it, as a window toolkit's event thread does. From the
+ * listener, {@link #send} and {@link #change} never wait (their commands are queued, and frames
+ * take them in order, one each), {@link #close} asks for the end and returns at once, and {@link
+ * #start} is refused.
  *
  * <p>{@link #dispose} ends the whole process instead, with exit status 255, within a frame
  * (within 50 ms when the window is hidden), once the listener has received "stop" (empty args)
@@ -45,6 +48,10 @@ import java.util.function.BooleanSupplier;
  * on standard error, when the window system fails (the X connection is lost, the window is
  * destroyed by another client). Any thread may end the process itself at any moment, {@code
  * System.exit(n)} for one: it ends with status n.
+ *
+ * <p>The system property {@value #QUIET_PROPERTY}, when "true" at a start, keeps the library from
+ * printing its start-up line ("Haptic device successfully initialized" or "Failed to initialize
+ * haptic device") for that session.
  *
  * <p>The package-private fields below are the contract with the native library, which finds them
  * by name. Both sides touch them only while holding this object's monitor.
@@ -60,33 +67,23 @@ public final class HapticDevice implements AutoCloseable {
     /** Longest argument text, in bytes of modified UTF-8: the library keeps 64 with the NUL. */
     public static final int MAX_ARGS_BYTES = 63;
     /** How long {@link #start} waits for the library's answer [s]. */
-    public static final long START_DEADLINE_SECONDS = 10;
+    public static final int START_DEADLINE_SECONDS = 10;
     /** How long {@link #close} waits for the session to end [s]. */
-    public static final long CLOSE_DEADLINE_SECONDS = 10;
+    public static final int CLOSE_DEADLINE_SECONDS = 10;
+    /** How long {@link #send} waits for the commands ahead of it to be taken [s]. */
+    public static final int SEND_DEADLINE_SECONDS = 10;
+    /** The system property that, set to "true", silences the library's start-up line. */
+    public static final String QUIET_PROPERTY = "palpix.quiet";
 
     /** How long one wait lasts before the waiter looks again [ms]: no notify is relied upon. */
     private static final long WAIT_SLICE = 50;
     private static final long WAIT_SLICE_NANOS = TimeUnit.MILLISECONDS.toNanos(WAIT_SLICE);
     /** How long a failed start may take to deliver its "stop" and return [ms]. */
     private static final long FAILED_START_JOIN = 5000;
-    private static final String DEVICE_THREAD_NAME = "palpix-device";
-    private static final String SESSION_KEEPER_NAME = "palpix-session";
-    private static final String START_WATCHER_NAME = "palpix-start-watcher";
+    /** What the library writes in failureCause when it refuses the window's size. */
+    private static final String WINDOW_TOO_LARGE = "window-too-large";
     private static final String UNANSWERED_DESCRIPTION =
             "unusable: its start got no answer within " + START_DEADLINE_SECONDS + " s";
-
-    /** Guarded by the class: the library is loaded once per process, at the first start. */
-    private static boolean libraryLoaded;
-    /**
-     * The device whose session is in the library, from its start until the library returns to
-     * Java; guarded by the class. The library keeps one binding to its host, so no start runs
-     * while another is in it.
-     */
-    private static HapticDevice libraryUser;
-    /** The one device thread of the process, made at the first start; guarded by the class. */
-    private static Thread deviceThread;
-    /** The sessions for the device thread to run, in turn. */
-    private static final BlockingQueue<Runnable> sessions = new LinkedBlockingQueue<>();
 
     // The contract, guarded by this object's monitor.
     /** Set by the library when the device failed to open. */
@@ -103,7 +100,7 @@ public final class HapticDevice implements AutoCloseable {
     String args = "";
     /** The pending command's id. */
     int ID;
-    /** Read once by the library, when a session starts. */
+    /** Read once by the library, when a session starts: the guard over the application's. */
     HapticListener hapticListener;
     /**
      * Set here with dispose to end the session only; set by the library once a session's end has
@@ -112,6 +109,12 @@ public final class HapticDevice implements AutoCloseable {
     boolean closeRequested;
     /** Written by the library on a failed start: the word of a {@link StartFailure}. */
     String failureCause;
+    /** Set here with closeRequested and dispose when the listener threw: the session's cause. */
+    boolean listenerFailed;
+    /** Set here at each start from {@value #QUIET_PROPERTY}: no start-up line from the library. */
+    boolean quietStart;
+    /** Written by the library when it refuses a window's size: the largest it makes [pixels]. */
+    int windowSizeLimit;
     /** Set here for a start in a canvas: the canvas's X window; 0 for a window of its own. */
     long canvasWindow;
 
@@ -121,13 +124,16 @@ public final class HapticDevice implements AutoCloseable {
     private boolean inLibrary;
     /** What ended the device thread's session before the handshake; guarded by the monitor. */
     private Throwable threadFailure;
-    /** Why the last start did not start the device, or null; guarded by the monitor. */
-    private StartFailure startFailureCause;
+    /** Why the last start did not start the device, or null; read without the monitor. */
+    private volatile StartFailure startFailureCause;
     /**
      * Set when a start got no answer in time. Read without the monitor, which the library may
      * then hold for good.
      */
     private volatile boolean unanswered;
+    /** The listener's commands that wait for the pending one to be taken; by the monitor. */
+    private final Queue<Command> queued = new ArrayDeque<>();
+    private final ListenerGuard guard;
 
     private enum State {
         NEW("not started"),
@@ -145,12 +151,28 @@ public final class HapticDevice implements AutoCloseable {
         }
     }
 
+    /** One command for the contract's fields. */
+    private record Command(String word, String args, int id) {}
+
     /**
      * @param listener receives every report, on the device thread
      * @throws NullPointerException if {@code listener} is null
      */
     public HapticDevice(HapticListener listener) {
-        hapticListener = Objects.requireNonNull(listener, "the HapticListener must not be null");
+        guard = new ListenerGuard(this,
+                Objects.requireNonNull(listener, "the HapticListener must not be null"));
+        hapticListener = guard;
+    }
+
+    /**
+     * A device whose reports reach {@code listener} as typed events, so that a lambda will do.
+     *
+     * @param listener receives every report as a {@link HapticEvent}, on the device thread
+     * @return a device not yet started
+     * @throws NullPointerException if {@code listener} is null
+     */
+    public static HapticDevice withEvents(HapticEventListener listener) {
+        return new HapticDevice(HapticEventListener.asHapticListener(listener));
     }
 
     /** Runs on the device thread: returns once the session has ended, or its start failed. */
@@ -161,22 +183,24 @@ public final class HapticDevice implements AutoCloseable {
      * outcome. Loads the native library first if this process has not yet done so. After a
      * failed start the listener has received "stop" when this returns (unless the listener
      * takes more than 5 s over it), {@link #startFailure} says why, and start may be tried
-     * again; so it may after the session has ended. A start while a session's end has begun
-     * (its listener may have heard "stop" already) waits for that end first, at most {@value
-     * #CLOSE_DEADLINE_SECONDS} s. The waits are not cut by an interrupt (the thread's interrupt
-     * status is kept); the wait for the library's answer ends after {@value
-     * #START_DEADLINE_SECONDS} s without one: then this throws, the device is unusable, and since
-     * the device thread is still in the library no other device can start either.
+     * again; so it may once a session has ended, on this device or another. A start while a
+     * session's end has begun (its listener may have heard "stop" already) waits for that end
+     * first, at most {@value #CLOSE_DEADLINE_SECONDS} s. The waits are not cut by an interrupt
+     * (the thread's interrupt status is kept); the wait for the library's answer ends after
+     * {@value #START_DEADLINE_SECONDS} s without one: then this throws, the device is unusable,
+     * and since the device thread is still in the library no other device can start either.
      *
      * @param width the window's width [pixels]
      * @param height the window's height [pixels]
      * @return true when the device started; false when it did not open
-     * @throws IllegalArgumentException if a size is not positive
-     * @throws IllegalStateException if this device is running, closing or disposed, if a session
-     *     of this device or another is still in the library (running, or a failed start's
-     *     listener still busy with "stop"), if the device thread failed before it could answer
-     *     (the cause says why), or if the library gave no answer within {@value
-     *     #START_DEADLINE_SECONDS} s
+     * @throws IllegalArgumentException if a size is not positive, or larger than the window
+     *     system here can make (the message names the largest the GL renders); the listener
+     *     has heard "stop" "start-failed" then
+     * @throws IllegalStateException if called from the listener (start from another thread), if
+     *     this device is running, closing or disposed, if a session of this device or another is
+     *     still in the library (running, or a failed start's listener still busy with "stop"),
+     *     if the device thread failed before it could answer (the cause says why), or if the
+     *     library gave no answer within {@value #START_DEADLINE_SECONDS} s
      * @throws UnsatisfiedLinkError if the native library cannot be loaded; the message lists
      *     every place tried and why each failed ({@link #startFailure} then says {@link
      *     StartFailure#LIBRARY_NOT_LOADED})
@@ -186,66 +210,29 @@ public final class HapticDevice implements AutoCloseable {
             throw new IllegalArgumentException(
                     "window size must be positive, not " + width + " x " + height);
         }
+        if (DeviceThread.isCurrent()) {
+            throw new IllegalStateException("start() was called from the listener, on the device"
+                    + " thread, which runs the session's end; start from another thread");
+        }
         checkAnswered();
         // A session whose end has begun (its listener may have heard "stop" already) is let go.
-        boolean interruptedBefore = awaitEndingSession();
-        loadLibraryForStart();
-        synchronized (this) {
-            settleAnswer();
-            if (state != State.NEW && state != State.FAILED && state != State.CLOSED) {
-                if (interruptedBefore) Thread.currentThread().interrupt();
-                throw new IllegalStateException("the device is " + seenState().description);
+        boolean interrupted = awaitEndingSession();
+        try {
+            loadLibrary();
+            SessionKeeper keeper = beginSession(width, height);
+            interrupted |= keeper.awaitAnswer(START_DEADLINE_SECONDS);
+            if (!keeper.hasAnswer()) {
+                // The device thread stays in the library, so no later start can bind to it.
+                unanswered = true;
+                throw new IllegalStateException("the library did not answer within "
+                        + START_DEADLINE_SECONDS + " s (the device is still opening, or its"
+                        + " opening blocks); this device is unusable, and no other can start in"
+                        + " this process");
             }
-            claimLibrary(this);
-            state = State.STARTING;
-            inLibrary = true;
-            initFailed = false;
-            initDone = false;
-            failureCause = null;
-            threadFailure = null;
-            startFailureCause = null;
-            try {
-                new Thread(this::awaitSessionEnd, SESSION_KEEPER_NAME).start();
-                runOnDeviceThread(() -> runSession(width, height));
-            } catch (Error failure) {
-                // No thread could be made: nothing entered the library.
-                state = State.FAILED;
-                inLibrary = false;
-                releaseLibrary(this);
-                throw failure;
-            }
-        }
-        // The library holds this object's monitor while it opens the device, so a wait on the
-        // monitor could not end at a deadline: a watcher waits there instead, and this thread
-        // waits for the watcher.
-        CountDownLatch answered = new CountDownLatch(1);
-        Thread watcher = new Thread(() -> awaitAnswer(answered), START_WATCHER_NAME);
-        watcher.setDaemon(true);
-        watcher.start();
-        boolean interrupted = awaitLatch(answered) | interruptedBefore;
-        if (answered.getCount() > 0) {
-            // The device thread stays in the library, so no later start can bind to it.
-            unanswered = true;
+            return takeAnswer(width, height);
+        } finally {
             if (interrupted) Thread.currentThread().interrupt();
-            throw new IllegalStateException("the library did not answer within "
-                    + START_DEADLINE_SECONDS + " s (the device is still opening, or its opening"
-                    + " blocks); this device is unusable, and no other can start in this process");
         }
-        boolean started;
-        synchronized (this) {
-            if (!initDone) {
-                throw new IllegalStateException(
-                        "the device thread ended before the device answered", threadFailure);
-            }
-            started = !initFailed;
-            if (!started) startFailureCause = StartFailure.ofWord(failureCause);
-        }
-        if (!started) {
-            // The library reports "stop" after it has released the monitor, then returns.
-            interrupted |= awaitLeft(TimeUnit.MILLISECONDS.toNanos(FAILED_START_JOIN));
-        }
-        if (interrupted) Thread.currentThread().interrupt();
-        return started;
     }
 
     /**
@@ -274,7 +261,7 @@ public final class HapticDevice implements AutoCloseable {
     public boolean start(Canvas canvas) {
         Objects.requireNonNull(canvas, "the canvas must not be null");
         checkAnswered();
-        loadLibraryForStart();
+        loadLibrary();
         long window = CanvasWindow.of(canvas);
         synchronized (this) {
             canvasWindow = window;
@@ -289,33 +276,39 @@ public final class HapticDevice implements AutoCloseable {
         }
     }
 
-    /** Loads the native library; a failure is the start's, {@link StartFailure#LIBRARY_NOT_LOADED}. */
-    private void loadLibraryForStart() {
-        try {
-            loadLibrary();
-        } catch (UnsatisfiedLinkError notLoaded) {
-            synchronized (this) {
-                startFailureCause = StartFailure.LIBRARY_NOT_LOADED;
-            }
-            throw notLoaded;
-        }
-    }
-
     /**
      * Why the last {@link #start} of this device did not start it.
      *
-     * @return the cause; empty when the last start started the device, or before the first
+     * @return the cause; empty when the last start started the device (or refused its size), or
+     *     before the first
      */
-    public synchronized Optional<StartFailure> startFailure() {
+    public Optional<StartFailure> startFailure() {
         return Optional.ofNullable(startFailureCause);
     }
 
     /**
-     * Hands a command to the device; the next frame takes it. Waits while an earlier command is
-     * still pending, so no command is lost while the session runs (one still pending when the
-     * session ends is dropped). The one command acted upon is "change" with "circle" or
-     * "square", which switches the shape; others are taken and ignored. A command sent before
-     * the first {@link #start} is taken by the first frame.
+     * Whether a session of this device runs: from a start that returned true until the end has
+     * been asked for ({@link #close}, {@link #dispose}, a listener's exception) or the session has
+     * ended.
+     *
+     * @return true while the session runs
+     */
+    public boolean isRunning() {
+        return state == State.RUNNING;
+    }
+
+    /**
+     * Hands a command to the device; a frame takes it, one command a frame, in the order sent.
+     * Waits while commands sent before it are still to be taken, at most {@value
+     * #SEND_DEADLINE_SECONDS} s (a hidden or minimised window takes none), so no command is lost
+     * while the session runs; one still waiting when the session ends is dropped. From the
+     * listener it never waits: the command is queued behind those ahead of it. The one command
+     * acted upon is "change" with "circle" or "square", which switches the shape; others are
+     * taken and ignored.
+     *
+     * <p>Before the first {@link #start} a command is kept for the first frame (a second waits
+     * for that one, as above); between sessions, after a close or a failed start, send is
+     * refused, and {@link #change} keeps the shape for the next start instead.
      *
      * @param command the word, at most {@value #MAX_COMMAND_BYTES} bytes of modified UTF-8
      * @param args the argument text, at most {@value #MAX_ARGS_BYTES} bytes of modified UTF-8
@@ -324,55 +317,63 @@ public final class HapticDevice implements AutoCloseable {
      * @throws IllegalArgumentException if a text is too long (ASCII takes one byte a character;
      *     U+0000 and U+0080 to U+07FF two, other characters three, a surrogate pair six)
      * @throws IllegalStateException if the device failed to start, its start got no answer in
-     *     time, its session is ending or has ended, or it has been disposed
-     * @throws InterruptedException if interrupted while waiting for the pending command
+     *     time, its session is ending or has ended, it has been disposed, or the commands ahead
+     *     were not taken within {@value #SEND_DEADLINE_SECONDS} s (this one is then not sent)
+     * @throws InterruptedException if interrupted while waiting for the commands ahead
      */
     public void send(String command, String args, int id) throws InterruptedException {
         Objects.requireNonNull(command, "command must not be null");
         Objects.requireNonNull(args, "args must not be null");
         checkLength("command", command, MAX_COMMAND_BYTES);
         checkLength("args", args, MAX_ARGS_BYTES);
-        checkAnswered();
-        synchronized (this) {
-            settleAnswer();
-            while (messageReady && acceptsCommands()) wait(WAIT_SLICE);
-            if (!acceptsCommands()) {
-                throw new IllegalStateException("the device is " + seenState().description);
-            }
-            this.command = command;
-            this.args = args;
-            this.ID = id;
-            messageReady = true;
-        }
+        submit(new Command(command, args, id), false);
+    }
+
+    /**
+     * Switches the shape: {@link #send} of "change" with the shape's {@linkplain Shape#word
+     * word}, with the same waits and exceptions while a session runs. While none runs (before
+     * the first start, between sessions) it never waits: the shape is kept for the next start's
+     * first frame, and a later change replaces it (the last wins).
+     *
+     * @param shape the shape to show and render
+     * @param id an integer passed along with the command; touches report the shape's own id
+     * @throws NullPointerException if {@code shape} is null
+     * @throws InterruptedException if interrupted while waiting for the commands ahead
+     */
+    public void change(Shape shape, int id) throws InterruptedException {
+        submit(new Command("change", Objects.requireNonNull(shape, "shape must not be null")
+                .word(), id), true);
     }
 
     /**
      * Ends the session: the window closes, the haptic device is released, the listener hears
      * "stop" with "closed", and the device thread leaves the library. Returns once all of that
-     * has happened, shown or hidden window alike; a command still pending is dropped. The process
-     * goes on: {@code start} may open a new session, and the process ends as any Java process
-     * does ({@code main} returning, {@code System.exit}), with its shutdown hooks.
+     * has happened, shown or hidden window alike; a command still waiting is dropped. The process
+     * goes on, and this device, or another, can start a new session; the process ends as any
+     * Java process does ({@code main} returning, {@code System.exit}), with its shutdown hooks.
      *
-     * <p>Does nothing when no session runs: before the first start, after a failed start, a
-     * second time, and after {@link #dispose} (the process is ending). A close during a start
-     * waits for the start's answer first. The waits are not cut by an interrupt (the thread's
-     * interrupt status is kept) but end after {@value #CLOSE_DEADLINE_SECONDS} s in all.
+     * <p>From the listener it asks for the end and returns at once; the session ends as closed
+     * right after the listener returns. Does nothing when no session runs: before the first
+     * start, after a failed start, a second time, and after {@link #dispose} (the process is
+     * ending). A close during a start waits for the start's answer first. The waits are not cut
+     * by an interrupt (the thread's interrupt status is kept) but end after {@value
+     * #CLOSE_DEADLINE_SECONDS} s in all.
      *
-     * @throws IllegalStateException if called on the device thread (from the listener, where it
-     *     would wait for itself), if the device's start got no answer in time, or if the session
-     *     did not end within {@value #CLOSE_DEADLINE_SECONDS} s
+     * @throws IllegalStateException if the device's start got no answer in time, or if the
+     *     session did not end within {@value #CLOSE_DEADLINE_SECONDS} s
      */
     @Override
     public void close() {
-        if (onDeviceThread()) {
-            throw new IllegalStateException("close() was called on the device thread (from the"
-                    + " listener), which it would wait for; call it from another thread");
+        if (DeviceThread.isCurrent()) {
+            synchronized (this) {
+                settleAnswer();
+                askToEnd();
+            }
+            return;
         }
         checkAnswered();
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(CLOSE_DEADLINE_SECONDS);
-        // The library may hold the monitor until it has opened the device: wait without it.
-        boolean interrupted = awaitThroughInterrupts(deadline - System.nanoTime(),
-                () -> state != State.STARTING || unanswered,
+        boolean interrupted = Waits.until(deadline - System.nanoTime(), this::answeredOrUnanswered,
                 left -> TimeUnit.NANOSECONDS.sleep(Math.min(left, WAIT_SLICE_NANOS)));
         try {
             checkAnswered();
@@ -382,13 +383,7 @@ public final class HapticDevice implements AutoCloseable {
                     throw new IllegalStateException("the device's start got no answer within "
                             + CLOSE_DEADLINE_SECONDS + " s of the close");
                 }
-                if (state == State.RUNNING) {
-                    state = State.CLOSING;
-                    closeRequested = true;
-                    dispose = true;
-                } else if (state != State.CLOSING) {
-                    return;
-                }
+                if (!askToEnd() && state != State.CLOSING) return;
             }
             interrupted |= awaitLeft(deadline - System.nanoTime());
             if (!left()) {
@@ -404,43 +399,120 @@ public final class HapticDevice implements AutoCloseable {
      * Asks the device to end the process. Returns at once; at its next frame the device thread
      * sends "stop" (empty args) to the listener, prints "Haptic device disposed" on standard
      * error and ends the process with status 255, without the shutdown hooks. A command still
-     * pending then is not taken. {@link #close} ends the session alone.
+     * waiting then is not taken. {@link #close} ends the session alone.
      *
      * @throws IllegalStateException if the device is not running (or its start got no answer in
      *     time), or its session is ending
      */
     public void dispose() {
         checkAnswered();
+        // The library may hold the monitor while the device opens.
+        if (state == State.STARTING) throw new IllegalStateException(notAccepted(State.STARTING));
         synchronized (this) {
             settleAnswer();
-            if (seenState() != State.RUNNING) {
-                throw new IllegalStateException("the device is " + seenState().description);
-            }
+            if (seenState() != State.RUNNING) throw new IllegalStateException(notAccepted(seenState()));
             state = State.DISPOSED;
             dispose = true;
         }
     }
 
-    /**
-     * The state as the host sees it: the library sets closeRequested once it has begun to end
-     * the session itself. Guarded by this object's monitor.
-     */
-    private State seenState() {
-        return state == State.RUNNING && closeRequested ? State.CLOSING : state;
+    // The session's life.
+
+    private void loadLibrary() {
+        try {
+            DeviceThread.loadLibrary();
+        } catch (UnsatisfiedLinkError notLoaded) {
+            startFailureCause = StartFailure.LIBRARY_NOT_LOADED;
+            throw notLoaded;
+        }
     }
 
-    /**
-     * Waits until the session in the library, if its end has begun, has left, at most {@value
-     * #CLOSE_DEADLINE_SECONDS} s; returns whether an interrupt came.
-     */
-    private static boolean awaitEndingSession() {
-        HapticDevice user = libraryUser();
-        // A start in progress may hold its device's monitor for as long as the opening takes.
-        if (user == null || user.state == State.STARTING) return false;
-        synchronized (user) {
-            if (!user.inLibrary || user.seenState() != State.CLOSING) return false;
+    /** Claims the library for a new session and hands it to the device thread. */
+    private synchronized SessionKeeper beginSession(int width, int height) {
+        settleAnswer();
+        if (state != State.NEW && state != State.FAILED && state != State.CLOSED) {
+            throw new IllegalStateException(notAccepted(seenState()));
         }
-        return user.awaitLeft(TimeUnit.SECONDS.toNanos(CLOSE_DEADLINE_SECONDS));
+        if (inLibrary) {
+            throw new IllegalStateException("this HapticDevice's last start has not left the"
+                    + " library yet (its listener is still busy with \"stop\"); start it again"
+                    + " once that has returned");
+        }
+        DeviceThread.claim(this);
+        state = State.STARTING;
+        inLibrary = true;
+        initFailed = false;
+        initDone = false;
+        failureCause = null;
+        windowSizeLimit = 0;
+        listenerFailed = false;
+        quietStart = Boolean.getBoolean(QUIET_PROPERTY);
+        threadFailure = null;
+        startFailureCause = null;
+        guard.beginSession();
+        try {
+            SessionKeeper keeper = SessionKeeper.start(this::keepSession);
+            DeviceThread.run(() -> runSession(width, height));
+            return keeper;
+        } catch (Error failure) {
+            // No thread could be made: nothing entered the library.
+            state = State.FAILED;
+            inLibrary = false;
+            DeviceThread.release(this);
+            throw failure;
+        }
+    }
+
+    /** After the answer: whether the device started; a refused size throws. */
+    private boolean takeAnswer(int width, int height) {
+        boolean started;
+        boolean tooLarge;
+        int limit;
+        synchronized (this) {
+            if (!initDone) {
+                throw new IllegalStateException(
+                        "the device thread ended before the device answered", threadFailure);
+            }
+            started = !initFailed;
+            tooLarge = !started && WINDOW_TOO_LARGE.equals(failureCause);
+            limit = windowSizeLimit;
+            if (!started && !tooLarge) startFailureCause = StartFailure.ofWord(failureCause);
+        }
+        // The library reports "stop" after it has released the monitor, then returns.
+        boolean interrupted =
+                !started && awaitLeft(TimeUnit.MILLISECONDS.toNanos(FAILED_START_JOIN));
+        if (interrupted) Thread.currentThread().interrupt();
+        if (tooLarge) {
+            throw new IllegalArgumentException("a window of " + width + " x " + height
+                    + " pixels is larger than the GL renders here: at most " + limit + " x "
+                    + limit);
+        }
+        return started;
+    }
+
+    /** The session's keeper thread: takes the answer, then feeds queued commands until the end. */
+    private void keepSession(SessionKeeper keeper) {
+        synchronized (this) {
+            while (!initDone && threadFailure == null && inLibrary) {
+                try {
+                    wait(WAIT_SLICE);
+                } catch (InterruptedException e) {
+                    // Nobody interrupts the keeper; the start is waiting for this answer.
+                }
+            }
+            settleAnswer();
+        }
+        keeper.answered();
+        synchronized (this) {
+            while (inLibrary) {
+                feedQueued();
+                try {
+                    wait(WAIT_SLICE); // the library's notify, as it takes a command, wakes it
+                } catch (InterruptedException e) {
+                    return; // an interrupt lets the process end before the session does
+                }
+            }
+        }
     }
 
     /** On the device thread: one session, from the binding to the library's return. */
@@ -454,95 +526,41 @@ public final class HapticDevice implements AutoCloseable {
         synchronized (this) {
             if (failure != null && !initDone) threadFailure = failure;
             settleAnswer();
-            if (state == State.RUNNING || state == State.CLOSING) state = State.CLOSED;
-            // What the ended session left is not the next one's.
-            messageReady = false;
+            if (state == State.RUNNING || state == State.CLOSING) {
+                state = State.CLOSED;
+                // What the ended session left is not the next one's.
+                messageReady = false;
+                queued.clear();
+            }
             dispose = false;
             closeRequested = false;
+            listenerFailed = false;
             inLibrary = false;
-            releaseLibrary(this);
+            DeviceThread.release(this);
             notifyAll();
         }
     }
 
-    /** The session keeper: keeps the process alive while the session is in the library. */
-    private void awaitSessionEnd() {
+    /** From the listener's guard, on the device thread: the listener threw. */
+    void endOnListenerFailure() {
         synchronized (this) {
-            while (inLibrary) {
-                try {
-                    wait(WAIT_SLICE);
-                } catch (InterruptedException e) {
-                    return; // an interrupt lets the process end before the session does
-                }
-            }
-        }
-    }
-
-    /** The watcher: waits on the monitor for the handshake or the device thread's failure. */
-    private void awaitAnswer(CountDownLatch answered) {
-        synchronized (this) {
-            while (!initDone && threadFailure == null) {
-                try {
-                    wait(WAIT_SLICE);
-                } catch (InterruptedException e) {
-                    return; // nobody interrupts the watcher; the start then reports no answer
-                }
-            }
             settleAnswer();
+            if (!inLibrary) return;
+            listenerFailed = true;
+            askToEnd();
         }
-        answered.countDown();
-    }
-
-    /** Waits at most START_DEADLINE_SECONDS for the latch; returns whether an interrupt came. */
-    private static boolean awaitLatch(CountDownLatch latch) {
-        return awaitThroughInterrupts(TimeUnit.SECONDS.toNanos(START_DEADLINE_SECONDS),
-                () -> latch.getCount() == 0, left -> latch.await(left, TimeUnit.NANOSECONDS));
-    }
-
-    /** Refuses every call on a device whose start got no answer; needs no monitor. */
-    private void checkAnswered() {
-        if (unanswered) throw new IllegalStateException("the device is " + UNANSWERED_DESCRIPTION);
     }
 
     /**
-     * Waits until this device's session has left the library, at most {@code timeout} [ns];
-     * returns whether an interrupt came.
+     * Asks the library to end the running session; false when none runs. Guarded by this
+     * object's monitor.
      */
-    private boolean awaitLeft(long timeout) {
-        return awaitThroughInterrupts(timeout, this::left, left -> {
-            synchronized (this) {
-                if (inLibrary) TimeUnit.NANOSECONDS.timedWait(this, left);
-            }
-        });
-    }
-
-    private synchronized boolean left() {
-        return !inLibrary;
-    }
-
-    /** One wait of at most the given time [ns], which an interrupt may cut short. */
-    private interface TimedWait {
-        void await(long timeout) throws InterruptedException;
-    }
-
-    /**
-     * Waits until {@code done}, at most {@code timeout} [ns], going on through interrupts;
-     * returns whether an interrupt came.
-     */
-    private static boolean awaitThroughInterrupts(long timeout, BooleanSupplier done,
-            TimedWait wait) {
-        long deadline = System.nanoTime() + timeout;
-        boolean interrupted = false;
-        while (!done.getAsBoolean()) {
-            long left = deadline - System.nanoTime(); // [ns]
-            if (left <= 0) break;
-            try {
-                wait.await(left);
-            } catch (InterruptedException e) {
-                interrupted = true;
-            }
-        }
-        return interrupted;
+    private boolean askToEnd() {
+        if (state != State.RUNNING) return false;
+        state = State.CLOSING;
+        closeRequested = true;
+        dispose = true;
+        return true;
     }
 
     /**
@@ -556,10 +574,149 @@ public final class HapticDevice implements AutoCloseable {
         }
     }
 
-    /** Guarded by this object's monitor. */
-    private boolean acceptsCommands() {
+    /**
+     * The state as the host sees it: the library sets closeRequested once it has begun to end
+     * the session itself. Guarded by this object's monitor.
+     */
+    private State seenState() {
+        return state == State.RUNNING && closeRequested ? State.CLOSING : state;
+    }
+
+    /** Why another device cannot start now; read without the monitor, under the device thread's. */
+    String whyBusy() {
+        if (unanswered) {
+            return "Another HapticDevice's start got no answer from the library, which it still"
+                    + " holds; no other can start in this process";
+        }
+        return "Another HapticDevice's session is running; one session per process: close it"
+                + " first";
+    }
+
+    /**
+     * Waits until the session in the library, if its end has begun, has left, at most {@value
+     * #CLOSE_DEADLINE_SECONDS} s; returns whether an interrupt came.
+     */
+    private static boolean awaitEndingSession() {
+        HapticDevice user = DeviceThread.user();
+        // A start in progress may hold its device's monitor for as long as the opening takes.
+        if (user == null || user.state == State.STARTING) return false;
+        synchronized (user) {
+            if (!user.inLibrary || user.seenState() != State.CLOSING) return false;
+        }
+        return user.awaitLeft(TimeUnit.SECONDS.toNanos(CLOSE_DEADLINE_SECONDS));
+    }
+
+    /**
+     * Waits until this device's session has left the library, at most {@code timeout} [ns];
+     * returns whether an interrupt came.
+     */
+    private boolean awaitLeft(long timeout) {
+        return Waits.until(timeout, this::left, left -> {
+            synchronized (this) {
+                if (inLibrary) TimeUnit.NANOSECONDS.timedWait(this, left);
+            }
+        });
+    }
+
+    private synchronized boolean left() {
+        return !inLibrary;
+    }
+
+    private boolean answeredOrUnanswered() {
+        return state != State.STARTING || unanswered;
+    }
+
+    /** Refuses every call on a device whose start got no answer; needs no monitor. */
+    private void checkAnswered() {
+        if (unanswered) throw new IllegalStateException("the device is " + UNANSWERED_DESCRIPTION);
+    }
+
+    private static String notAccepted(State seen) {
+        return "the device is " + seen.description;
+    }
+
+    // Commands.
+
+    /** Hands a command on as the caller's thread and the device's state allow. */
+    private void submit(Command next, boolean shapeChange) throws InterruptedException {
+        checkAnswered();
+        if (DeviceThread.isCurrent()) {
+            synchronized (this) {
+                settleAnswer();
+                submitFromListener(next, shapeChange);
+            }
+            return;
+        }
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SEND_DEADLINE_SECONDS);
+        // The library may hold the monitor while the device opens: wait for its answer without.
+        while (!answeredOrUnanswered() && System.nanoTime() < deadline) {
+            TimeUnit.NANOSECONDS.sleep(Math.min(deadline - System.nanoTime(), WAIT_SLICE_NANOS));
+        }
+        checkAnswered();
+        synchronized (this) {
+            settleAnswer();
+            checkAccepts(shapeChange);
+            if (shapeChange && replacesPendingShape()) {
+                write(next);
+                return;
+            }
+            while (commandsAhead()) {
+                long left = deadline - System.nanoTime(); // [ns]
+                if (left <= 0) {
+                    throw new IllegalStateException("the device took no command within "
+                            + SEND_DEADLINE_SECONDS + " s (a hidden or minimised window takes"
+                            + " none); \"" + next.word() + " " + next.args() + "\" was not sent");
+                }
+                feedQueued();
+                TimeUnit.NANOSECONDS.timedWait(this, Math.min(left, WAIT_SLICE_NANOS));
+                settleAnswer();
+                checkAccepts(shapeChange);
+            }
+            write(next);
+        }
+    }
+
+    /** On the device thread, which must never wait for itself. Guarded by the monitor. */
+    private void submitFromListener(Command next, boolean shapeChange) {
+        checkAccepts(shapeChange);
+        if (seenState() == State.RUNNING && commandsAhead()) {
+            queued.add(next); // the keeper hands it on as the library takes the one ahead
+        } else if (!messageReady || shapeChange && replacesPendingShape()) {
+            write(next);
+        } else {
+            throw new IllegalStateException("a command already waits for the next start, and"
+                    + " the listener cannot wait for it; send it once the session runs");
+        }
+    }
+
+    /** Refuses a command the device cannot take now. Guarded by the monitor. */
+    private void checkAccepts(boolean shapeChange) {
         State seen = seenState();
-        return seen == State.NEW || seen == State.STARTING || seen == State.RUNNING;
+        boolean accepts = seen == State.NEW || seen == State.STARTING || seen == State.RUNNING
+                || shapeChange && (seen == State.CLOSED || seen == State.FAILED);
+        if (!accepts) throw new IllegalStateException(notAccepted(seen));
+    }
+
+    /** No session takes commands, and the one pending is a shape: a new shape replaces it. */
+    private boolean replacesPendingShape() {
+        boolean noSession = state == State.NEW || state == State.CLOSED || state == State.FAILED;
+        return noSession && (!messageReady || command.equals("change"));
+    }
+
+    private boolean commandsAhead() {
+        return messageReady || !queued.isEmpty();
+    }
+
+    /** The next queued command into the contract, once the library took the one before. */
+    private void feedQueued() {
+        if (!messageReady && !queued.isEmpty()) write(queued.remove());
+    }
+
+    private void write(Command next) {
+        command = next.word();
+        args = next.args();
+        ID = next.id();
+        messageReady = true;
     }
 
     private static void checkLength(String what, String text, int maxBytes) {
@@ -569,80 +726,5 @@ public final class HapticDevice implements AutoCloseable {
                     + " bytes of modified UTF-8, more than the " + maxBytes + " that fit: \""
                     + text + "\"");
         }
-    }
-
-    /** Makes {@code device}'s session, not yet begun, the library's one session. */
-    private static synchronized void claimLibrary(HapticDevice device) {
-        if (libraryUser != null) {
-            throw new IllegalStateException(
-                    "the device thread of an earlier start is still in the library");
-        }
-        libraryUser = device;
-    }
-
-    private static synchronized HapticDevice libraryUser() {
-        return libraryUser;
-    }
-
-    private static synchronized void releaseLibrary(HapticDevice device) {
-        if (libraryUser == device) libraryUser = null;
-    }
-
-    /** Hands a session to the device thread, which is made at the first. */
-    private static synchronized void runOnDeviceThread(Runnable session) {
-        if (deviceThread == null) {
-            Thread thread = new Thread(HapticDevice::serveSessions, DEVICE_THREAD_NAME);
-            // Between sessions it waits here, outside the library, and keeps no process alive.
-            thread.setDaemon(true);
-            thread.start();
-            deviceThread = thread;
-        }
-        sessions.add(session);
-    }
-
-    private static synchronized boolean onDeviceThread() {
-        return Thread.currentThread() == deviceThread;
-    }
-
-    /** The device thread: runs each session in turn, for the life of the process. */
-    private static void serveSessions() {
-        while (true) {
-            try {
-                sessions.take().run();
-            } catch (InterruptedException e) {
-                // A listener's interrupt of its own thread: the next session waits as before.
-            }
-        }
-    }
-
-    private static synchronized void loadLibrary() {
-        if (libraryLoaded) return;
-        NativeLoader.load(LIBRARY_NAME);
-        ExitHold.install();
-        libraryLoaded = true;
-    }
-
-    /**
-     * A device whose reports reach {@code listener} as typed events, so that a lambda will do.
-     *
-     * @param listener receives every report as a {@link HapticEvent}, on the device thread
-     * @return a device not yet started
-     * @throws NullPointerException if {@code listener} is null
-     */
-    public static HapticDevice withEvents(HapticEventListener listener) {
-        return new HapticDevice(HapticEventListener.asHapticListener(listener));
-    }
-
-    /**
-     * Switches the shape: {@link #send} of "change" with the shape's {@linkplain Shape#word
-     * word}, with the same waits and exceptions.
-     *
-     * @param shape the shape to show and render
-     * @param id an integer passed along with the command
-     * @throws NullPointerException if {@code shape} is null
-     * @throws InterruptedException if interrupted while waiting for the pending command
-     */
-    public void change(Shape shape, int id) throws InterruptedException {
-        send("change", Objects.requireNonNull(shape, "shape must not be null").word(), id);
     }
 }

@@ -1,5 +1,8 @@
 package palpix.haptics;
 
+import java.util.Objects;
+import java.util.Optional;
+
 /**
  * One report of a {@link HapticDevice}, typed: what a {@link HapticEventListener} hears. Every
  * report becomes exactly one event, by {@link #of}:
@@ -44,8 +47,34 @@ public sealed interface HapticEvent {
      * The session ended; no other event follows it.
      *
      * @param cause why, as the report named it
+     * @param error what the listener threw when that ended the session ({@link
+     *     StopCause#LISTENER_FAILED} of a device's {@code start}); empty otherwise
      */
-    record Stopped(StopCause cause) implements HapticEvent {}
+    record Stopped(StopCause cause, Optional<Throwable> error) implements HapticEvent {
+        /**
+         * @param cause why, as the report named it
+         * @param error what the listener threw when that ended the session, or empty
+         * @throws NullPointerException if {@code error} is null (empty is none)
+         */
+        public Stopped {
+            Objects.requireNonNull(error, "error must not be null: empty when there is none");
+        }
+
+        /**
+         * A stop that no exception brought about.
+         *
+         * @param cause why, as the report named it
+         */
+        public Stopped(StopCause cause) {
+            this(cause, Optional.empty());
+        }
+
+        /** As a record prints, without the error when there is none: "Stopped[cause=CLOSED]". */
+        @Override
+        public String toString() {
+            return "Stopped[cause=" + cause + error.map(e -> ", error=" + e).orElse("") + "]";
+        }
+    }
 
     /**
      * A report that fits none of the other events, kept as it came.

@@ -13,7 +13,8 @@ import java.util.Objects;
  *
  * <p>Threads and failures as for {@link HapticListener#addMessage}: {@link #onEvent} runs on the
  * device thread and must return quickly, never waiting on the device; an exception it throws is
- * the listener's failure, which ends the session.
+ * the listener's failure, which ends the session, and the session's {@link HapticEvent.Stopped}
+ * carries that exception as its {@link HapticEvent.Stopped#error}.
  */
 @FunctionalInterface
 public interface HapticEventListener {
@@ -34,11 +35,6 @@ public interface HapticEventListener {
      */
     static HapticListener asHapticListener(HapticEventListener listener) {
         Objects.requireNonNull(listener, "the HapticEventListener must not be null");
-        return new HapticListener() {
-            @Override
-            public void addMessage(String command, String args, int ID) {
-                listener.onEvent(HapticEvent.of(command, args, ID));
-            }
-        };
+        return new TypedListener(listener);
     }
 }

@@ -25,14 +25,17 @@ package palpix.haptics;
  * <p>Threads: {@code addMessage} runs on the device thread, the thread that draws the window and
  * renders the shape. It runs there for "window.display" and for the "stop" of a dispose request
  * while that thread holds the {@link HapticDevice}'s monitor. It must therefore return quickly and
- * never block: no waiting on the device (not even {@link HapticDevice#send}), no I/O that can
- * stall, no locks held by a thread that may itself wait on the device. Hand the report to another
- * thread (a queue) for anything more than a glance.
+ * never block: no I/O that can stall, no locks held by a thread that may itself wait on the
+ * device. Hand the report to another thread (a queue) for anything more than a glance. The
+ * device's own calls are safe here: {@link HapticDevice#send} and {@link HapticDevice#change}
+ * queue their command without waiting, {@link HapticDevice#close} asks for the end and returns at
+ * once, and {@link HapticDevice#start} is refused (start from another thread).
  *
- * <p>An exception thrown from {@code addMessage} ends the session: it is described on standard
- * error, this listener hears nothing more of the session but its "stop" ("listener-failed"), and
- * the application goes on. (For a host that binds the library's fields and calls its init itself,
- * it ends the process with status 255.)
+ * <p>An exception thrown from {@code addMessage} ends the session: it goes to the device thread's
+ * uncaught-exception handler, one line on standard error names this listener, this listener
+ * hears nothing more of the session but its "stop" ("listener-failed"), and the application goes
+ * on. (For a host that binds the library's fields and calls its init itself, it ends the process
+ * with status 255.)
  */
 public class HapticListener {
     /**

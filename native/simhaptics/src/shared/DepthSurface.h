@@ -2,7 +2,7 @@
 // view z over view x and y, one sample per pixel of the viewport it was drawn in, kept
 // for a rectangle of those pixels (the region read; the whole viewport unless the
 // capture knew where the stylus can be). Plain data: made on the client thread
-// (client/SurfaceCapture.h), read unchanged by the servo step.
+// (capture/SurfaceCapture.h), read unchanged by the servo step.
 #pragma once
 
 #include "shared/Vec3.h"

@@ -1,6 +1,6 @@
 // Where the simulated hand holds the stylus over time: points in view coordinates,
 // linear between them, the last one held. Parsed on the client thread from a path file
-// (client/PathFile.h) or built in, then only read by the servo step (servo/PathStylus.h).
+// (settings/PathFile.h) or built in, then only read by the servo step (servo/PathStylus.h).
 #pragma once
 
 #include "shared/Vec3.h"

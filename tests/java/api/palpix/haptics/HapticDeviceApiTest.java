@@ -45,6 +45,30 @@ class HapticDeviceApiTest {
         }
     }
 
+    @Test
+    void shapeChangesBeforeTheFirstStartReplaceThePendingOneWithoutWaiting() throws Exception {
+        device.change(Shape.SQUARE, 1);
+        device.change(Shape.SPHERE, 2);
+        device.change(Shape.SQUARE, 3);
+        synchronized (device) {
+            assertPending("square", 3);
+        }
+        assertFalse(device.isRunning());
+    }
+
+    @Test
+    void aSendBehindACommandNoFrameTakesGivesUpAtItsDeadlineSayingSo() throws Exception {
+        device.send("change", "square", 1);
+        IllegalStateException late = assertThrows(IllegalStateException.class,
+                () -> device.send("change", "circle", 2));
+        assertEquals("the device took no command within " + HapticDevice.SEND_DEADLINE_SECONDS
+                + " s (a hidden or minimised window takes none); \"change circle\" was not sent",
+                late.getMessage());
+        synchronized (device) {
+            assertPending("square", 1);
+        }
+    }
+
     static Stream<Arguments> texts() {
         return Stream.of(
                 Arguments.of("31 ASCII bytes", "c".repeat(31), "", null),

@@ -91,8 +91,9 @@ class HostLifecycleTest {
             String second = host.awaitLine(
                     line -> line.startsWith("refused\tstart") || line.startsWith("started"),
                     "the second start's outcome");
-            assertEquals("refused\tstart\tIllegalStateException\tthe device thread of an earlier"
-                    + " start is still in the library", second, host.transcript());
+            assertEquals("refused\tstart\tIllegalStateException\tthis HapticDevice's last start"
+                    + " has not left the library yet (its listener is still busy with \"stop\");"
+                    + " start it again once that has returned", second, host.transcript());
             host.tell("releaseStop");
             host.awaitLine("started\tfalse"::equals, "the failed start returning");
             host.tell("start", "400", "300");

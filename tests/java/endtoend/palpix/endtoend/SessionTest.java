@@ -1,6 +1,7 @@
 package palpix.endtoend;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
@@ -50,8 +51,7 @@ class SessionTest {
     private static final int RACES = 6;
     private static final int MOST_EXIT_DELAY_MS = 40;
     /** The Java threads that a start and a session make, as the kernel names them (15 bytes). */
-    private static final List<String> SESSION_THREADS = List.of("palpix-session",
-            "palpix-start-wa");
+    private static final List<String> SESSION_THREADS = List.of("palpix-session");
     /** Fixed numbers of the JVM's own threads, so that a count shows the library's alone. */
     private static final List<String> STEADY_JVM = List.of("-XX:+UseSerialGC",
             "-XX:-UseDynamicNumberOfCompilerThreads", "-XX:CICompilerCount=2");
@@ -156,16 +156,17 @@ class SessionTest {
             host.awaitReport(r -> r.is("stop", "listener-failed"), "the failed session's stop");
             startASecondSessionAndEnd(host);
 
+            // One line naming the listener, then the device thread's uncaught-exception handler:
+            // the thread group's, which describes the exception.
             List<String> errors = host.stderr();
             String description = "java.lang.IllegalStateException: the listener fails on "
                     + failingReport;
-            int described = -1;
-            for (int i = 0; i < errors.size() && described < 0; i++) {
-                if (errors.get(i).endsWith(description)) described = i;
-            }
-            assertTrue(described >= 2, host.transcript());
-            assertEquals(List.of("Exception occurred!!!", "Could not call hapticListener.send()"),
-                    errors.subList(described - 2, described), host.transcript());
+            int described = errors.indexOf("Exception in thread \"palpix-device\" " + description);
+            assertTrue(described >= 1, host.transcript());
+            assertEquals("palpix: the listener palpix.hosttest.HostShell$PrintingListener threw "
+                    + description + "; its session ends", errors.get(described - 1),
+                    host.transcript());
+            assertFalse(errors.contains("Exception occurred!!!"), host.transcript());
             // Nothing more reached the failed listener before its stop.
             List<Report> reports = host.reports();
             int thrownAt = indexOf(reports, failingReport);
@@ -175,7 +176,7 @@ class SessionTest {
     }
 
     @Test
-    void closeEndsTheSessionWhereverItIsAndOnlyOnceOnTheDeviceThreadItRefuses() throws Exception {
+    void closeEndsTheSessionWhereverItIsAndOnlyOnceAlsoFromTheListener() throws Exception {
         Path journal = TestSettings.workDir().resolve("sessions.journal");
         try (ChildProcess host = ChildProcess.hostShell(
                 Map.of("PALPIX_SIM_CLOCK", "frame:1", "PALPIX_SIM_TRACE", journal.toString()))) {
@@ -200,21 +201,18 @@ class SessionTest {
             host.tell("close");
             awaitNth(host, "closed", 4, "the close racing a send");
             host.awaitLine(line -> line.startsWith("refused\tsendInBackground"), "the late send");
-            // From the listener: refused, and the session goes on.
+            // From the listener: the end is asked for, and the session ends as closed once the
+            // listener has returned.
             host.tell("closeOn", "touch");
             startAndAwaitWindow(host);
-            host.awaitLine(line -> line.startsWith("refused\tcloseInListener"), "the refusal");
-            host.tell("send", "change", "circle", "2");
-            host.awaitLine("sent\t2"::equals, "a send after the refusal");
-            host.tell("close");
+            host.awaitLine("closedInListener"::equals, "the close in the listener");
+            awaitNthReport(host, new Report("stop", "closed", 0), 4, "the listener's close");
+            host.tell("close"); // nothing left to end
             awaitNth(host, "closed", 5, "the last close");
             host.endInput();
             host.assertEndedWith(0);
 
-            assertEquals(List.of("refused\tcloseInListener\tIllegalStateException\tclose() was"
-                    + " called on the device thread (from the listener), which it would wait for;"
-                    + " call it from another thread"), lines(host, "refused\tcloseInListener"),
-                    host.transcript());
+            assertEquals(List.of(), lines(host, "refused\tcloseInListener"), host.transcript());
             assertEquals(List.of("refused\tstart\tIllegalStateException\tthe device is already"
                     + " running"), lines(host, "refused\tstart"), host.transcript());
             assertTrue(lines(host, "refused\tsendInBackground").get(0).matches(

@@ -5,11 +5,15 @@ import java.io.IOException;
 import java.io.InputStreamReader;
 import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.StandardCharsets;
+import java.util.EnumMap;
+import java.util.Map;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import javax.swing.JFrame;
 import javax.swing.SwingUtilities;
 import palpix.haptics.HapticDevice;
 import palpix.haptics.HapticListener;
+import palpix.haptics.Shape;
 
 /**
  * A host application driven line by line from standard input, for tests that run it as a child
@@ -25,9 +29,17 @@ import palpix.haptics.HapticListener;
  *   race                   -> dispose and close from two threads at once; each prints as above
  *   startFailure           -> startFailure CAUSE|none
  *   shutdownHook           -> from now on the JVM prints "shutdown hook ran" as it ends
+ *   startInPool W H        -> the same, from a pool's daemon thread (CompletableFuture)
+ *   change SHAPE ID        -> changed ID (SHAPE: SPHERE or SQUARE)
  *   failOn COMMAND         -> from now on the listener throws on that report, once
  *   closeOn COMMAND        -> from now on the listener calls close on that report, once, and
  *                             prints what close did: "closedInListener" or a refusal
+ *   changeTwiceOn COMMAND  -> ... calls change SQUARE 11 and change SPHERE 12 on that report,
+ *                             once: "changedTwiceInListener" or a refusal
+ *   startOn COMMAND        -> ... calls start 300 300 on that report, once: "startedInListener"
+ *                             or a refusal
+ *   uncaughtHandler        -> from now on every thread's uncaught exception prints
+ *                             "uncaught THREAD EXCEPTION"
  *   holdStop               -> from now on the listener keeps the device thread in "stop"...
  *   releaseStop            -> ... until this
  *   exitAfter MS STATUS    -> after MS ms, a thread of its own calls System.exit(STATUS)
@@ -46,13 +58,15 @@ public final class HostShell {
 
     private HostShell() {}
 
+    /** What the listener does on a report, once, when asked to. */
+    private enum ListenerAction { FAIL, CLOSE, CHANGE_TWICE, START }
+
     /** Prints each report on the device thread; holds it in a "stop" while asked to. */
     private static final class PrintingListener extends HapticListener {
         /** Set and cleared by the shell's thread; guarded by this listener. */
         private boolean holdingStop;
-        /** Reports to throw on and to close on, once each; guarded by this listener. */
-        private String failingOn;
-        private String closingOn;
+        /** The report each action waits for, taken once; guarded by this listener. */
+        private final Map<ListenerAction, String> actions = new EnumMap<>(ListenerAction.class);
         /** Set once, before the first start. */
         private HapticDevice device;
 
@@ -60,34 +74,55 @@ public final class HostShell {
         public void addMessage(String command, String args, int ID) {
             say("report", command, args, Integer.toString(ID));
             if (command.equals("stop")) awaitRelease();
-            if (take(command, true)) {
-                throw new IllegalStateException("the listener fails on " + command);
+            for (ListenerAction action : ListenerAction.values()) {
+                if (take(action, command)) act(action, command);
             }
-            if (take(command, false)) {
-                try {
-                    device.close();
-                    say("closedInListener");
-                } catch (RuntimeException refused) {
-                    sayRefused("closeInListener", refused);
+        }
+
+        private void act(ListenerAction action, String command) {
+            try {
+                switch (action) {
+                    case FAIL:
+                        throw new IllegalStateException("the listener fails on " + command);
+                    case CLOSE:
+                        device.close();
+                        say("closedInListener");
+                        break;
+                    case CHANGE_TWICE:
+                        device.change(Shape.SQUARE, 11);
+                        device.change(Shape.SPHERE, 12);
+                        say("changedTwiceInListener");
+                        break;
+                    case START:
+                        say("startedInListener", Boolean.toString(device.start(300, 300)));
+                        break;
                 }
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            } catch (RuntimeException refused) {
+                if (action == ListenerAction.FAIL) throw refused;
+                sayRefused(verb(action) + "InListener", refused);
             }
         }
 
-        /** Whether this report is the one to fail (or close) on; then no later one is. */
-        private synchronized boolean take(String command, boolean failing) {
-            String wanted = failing ? failingOn : closingOn;
-            if (!command.equals(wanted)) return false;
-            if (failing) failingOn = null;
-            else closingOn = null;
-            return true;
+        private static String verb(ListenerAction action) {
+            switch (action) {
+                case CLOSE:
+                    return "close";
+                case CHANGE_TWICE:
+                    return "changeTwice";
+                default:
+                    return "start";
+            }
         }
 
-        synchronized void failOn(String command) {
-            failingOn = command;
+        /** Whether this report is the one to act on; then no later one is. */
+        private synchronized boolean take(ListenerAction action, String command) {
+            return actions.remove(action, command);
         }
 
-        synchronized void closeOn(String command) {
-            closingOn = command;
+        synchronized void actOn(ListenerAction action, String command) {
+            actions.put(action, command);
         }
 
         synchronized void holdStop(boolean hold) {
@@ -167,11 +202,36 @@ public final class HostShell {
                 Runtime.getRuntime().addShutdownHook(
                         new Thread(() -> say("shutdown hook ran"), "shell-hook"));
                 break;
+            case "startInPool":
+                CompletableFuture.supplyAsync(() -> {
+                    start(device, fields);
+                    return null;
+                }).exceptionally(refused -> {
+                    Throwable cause = refused.getCause();
+                    say("refused", fields[0], cause.getClass().getSimpleName(),
+                            String.valueOf(cause.getMessage()));
+                    return null;
+                });
+                break;
+            case "change":
+                device.change(Shape.valueOf(fields[1]), Integer.parseInt(fields[2]));
+                say("changed", fields[2]);
+                break;
             case "failOn":
-                listener.failOn(fields[1]);
+                listener.actOn(ListenerAction.FAIL, fields[1]);
                 break;
             case "closeOn":
-                listener.closeOn(fields[1]);
+                listener.actOn(ListenerAction.CLOSE, fields[1]);
+                break;
+            case "changeTwiceOn":
+                listener.actOn(ListenerAction.CHANGE_TWICE, fields[1]);
+                break;
+            case "startOn":
+                listener.actOn(ListenerAction.START, fields[1]);
+                break;
+            case "uncaughtHandler":
+                Thread.setDefaultUncaughtExceptionHandler((thread, thrown) ->
+                        say("uncaught", thread.getName(), thrown.toString()));
                 break;
             case "holdStop":
                 listener.holdStop(true);

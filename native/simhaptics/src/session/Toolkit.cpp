@@ -1,0 +1,384 @@
+#include "session/Toolkit.h"
+
+#include "capture/PathReach.h"
+#include "capture/SurfaceCapture.h"
+#include "outputs/QuotedValue.h"
+#include "outputs/Recording.h"
+#include "pointer/PointerReach.h"
+#include "servo/PathStylus.h"
+#include "servo/PointerStylus.h"
+#include "settings/PathFile.h"
+#include "settings/SettingsReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace simhaptics {
+
+namespace {
+
+void stopWhenExiting() { Toolkit::instance().stopAtExit(); }
+
+// [steps] how long the servo thread can record before the client must write: 2 s.
+constexpr std::size_t kRecordRingSteps = 2048;
+
+void printLine(const std::string &line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+Toolkit &Toolkit::instance() {
+    static Toolkit *const simulation = [] {
+        auto *made = new Toolkit();
+        std::atexit(stopWhenExiting);
+        return made;
+    }();
+    return *simulation;
+}
+
+// --- device layer ---------------------------------------------------------------
+
+HHD Toolkit::initDevice(HDstring deviceName) {
+    Settings settings;
+    const bool usable = settingsForOpening(&settings) && startJournal(settings);
+    HHD device = HD_INVALID_HANDLE;
+    if (!usable) {
+        fail(HD_DEVICE_CONFIG_ERROR);
+    } else if (settings.deviceAbsent || deviceName != HD_DEFAULT_DEVICE) {
+        fail(HD_DEVICE_NOT_FOUND);
+    } else if (state.session.clock || startServo(settings)) {
+        device = ++state.session.devicesOpened;
+        state.session.openDevices.push_back(device);
+    } else {
+        fail(HD_DEVICE_CONFIG_ERROR);
+    }
+    return device;
+}
+
+HDErrorInfo Toolkit::getError() {
+    HDErrorInfo info{HD_SUCCESS, 0, HD_INVALID_HANDLE};
+    if (!state.pendingErrors.empty()) {
+        info = state.pendingErrors.front();
+        state.pendingErrors.pop_front();
+    }
+    return info;
+}
+
+bool Toolkit::settingsForOpening(Settings *settings) {
+    std::string error;
+    if (state.givenSettings) {
+        *settings = *state.givenSettings;
+    } else {
+        const std::string unknown = unknownSettingsInEnvironment();
+        if (!unknown.empty()) printLine(unknown); // a warning: the device still opens
+        if (!readSettingsFromEnvironment(settings, &error)) {
+            printLine(error);
+            return false;
+        }
+    }
+    if (checkFilesDistinct(*settings, &error)) return true;
+    printLine(error);
+    return false;
+}
+
+bool Toolkit::startJournal(const Settings &settings) {
+    if (settings.traceFile.empty() || state.journal.file() == settings.traceFile) return true;
+    if (state.journal.open(settings.traceFile)) return true;
+    printLine("palpix-sim: " + quotedValue(settings.traceFile) + ": cannot be written");
+    return false;
+}
+
+bool Toolkit::startServo(const Settings &settings) {
+    std::unique_ptr<StylusSource> stylus;
+    std::unique_ptr<StylusReach> reach;
+    if (settings.stylus == Settings::Stylus::Pointer) {
+        stylus = std::make_unique<PointerStylus>(*state.session.exchange);
+        reach = std::make_unique<PointerReach>(settings.frameClockSteps > 0);
+    } else {
+        StylusPath path = StylusPath::builtIn();
+        std::string error;
+        if (!settings.pathFile.empty() && !readStylusPath(settings.pathFile, &path, &error)) {
+            printLine(error);
+            return false;
+        }
+        auto followed = std::make_shared<const StylusPath>(std::move(path));
+        stylus = std::make_unique<PathStylus>(followed);
+        reach = std::make_unique<PathReach>(followed);
+    }
+    StepRing *ring = nullptr;
+    std::unique_ptr<Recording> recording;
+    if (!settings.recordFile.empty()) {
+        // Under the frame clock a frame's steps are written at its hlBeginFrame, so the
+        // ring holds them all; the servo thread has the ring's length to wait for a frame.
+        const std::size_t ringSteps = std::max<std::size_t>(
+            kRecordRingSteps, static_cast<std::size_t>(settings.frameClockSteps));
+        recording = std::make_unique<Recording>();
+        if (!recording->open(settings.recordFile, ringSteps)) {
+            printLine("palpix-sim: " + quotedValue(settings.recordFile) + ": cannot be written");
+            return false;
+        }
+        ring = &recording->ring();
+    }
+    state.session.pointerStylus = settings.stylus == Settings::Stylus::Pointer;
+    if (!settings.wholeViewport)
+        state.session.region =
+            std::make_unique<CaptureRegion>(std::move(reach), settings.frameClockSteps);
+    state.session.exchange->publishMapping(state.session.mapping);
+    auto clock = std::make_unique<ServoClock>(
+        std::make_unique<ServoStep>(std::move(stylus), *state.session.exchange, ring),
+        settings.frameClockSteps);
+    const std::lock_guard<std::mutex> lock(servoLifetime);
+    state.session.recording = std::move(recording);
+    state.session.clock = std::move(clock);
+    return true;
+}
+
+void Toolkit::drainRecording() {
+    if (state.session.recording) state.session.recording->drain();
+}
+
+// One line for each time the servo began to hold the contact, as the servo's state says.
+void Toolkit::journalHolds() {
+    Session &session = state.session;
+    const DeviceState device = session.exchange->device();
+    if (device.holds == session.holdsJournaled) return;
+    JournalLine line("hold");
+    line.count(static_cast<long long>(device.lastHold))
+        .word("ms: the stylus is outside the captured region; contact and proxy held until a "
+              "capture covers it");
+    const std::uint64_t more = device.holds - session.holdsJournaled - 1;
+    if (more > 0) line.word("(after").count(static_cast<long long>(more)).word("more)");
+    state.journal.write(line);
+    session.holdsJournaled = device.holds;
+}
+
+void Toolkit::fail(HDerror code, HHD device) {
+    state.pendingErrors.push_back(HDErrorInfo{code, 0, device});
+}
+
+bool Toolkit::isOpen(HHD device) const {
+    const std::vector<HHD> &open = state.session.openDevices;
+    return std::find(open.begin(), open.end(), device) != open.end();
+}
+
+bool Toolkit::hasContexts(HHD device) const {
+    const auto &made = state.session.contexts;
+    return std::any_of(made.begin(), made.end(),
+                       [device](const auto &context) { return context->device == device; });
+}
+
+void Toolkit::disableDevice(HHD device) {
+    std::vector<HHD> &open = state.session.openDevices;
+    open.erase(std::find(open.begin(), open.end(), device));
+    if (open.empty()) endSession();
+}
+
+// The servo thread is joined before what it uses goes; the recording is written out in
+// full, and a new session's open starts its file afresh.
+void Toolkit::endSession() {
+    const std::lock_guard<std::mutex> lock(servoLifetime);
+    state.session.clock.reset();
+    if (state.session.recording) state.session.recording->finish();
+    state.session = Session();
+}
+
+// --- contexts, shapes and the workspace --------------------------------------------
+
+HHLRC Toolkit::createContext(HHD device) {
+    Session &session = state.session;
+    session.contexts.push_back(
+        std::make_unique<HLcontext>(HLcontext{++session.contextsMade, device}));
+    return session.contexts.back().get();
+}
+
+const HLcontext *Toolkit::findContext(HHLRC context) const {
+    for (const std::unique_ptr<HLcontext> &made : state.session.contexts)
+        if (made.get() == context) return made.get();
+    return nullptr;
+}
+
+void Toolkit::deleteContext(const HLcontext *context) {
+    auto &made = state.session.contexts;
+    made.erase(std::find_if(made.begin(), made.end(),
+                            [context](const auto &known) { return known.get() == context; }));
+}
+
+HLuint Toolkit::genShapes(HLsizei range) { return state.session.shapes.reserve(range); }
+
+bool Toolkit::deleteShapes(HLuint first, HLsizei range) {
+    return state.session.shapes.release(first, range);
+}
+
+void Toolkit::matrixMode(HLenum mode) { state.session.currentMatrixMode = mode; }
+
+void Toolkit::loadIdentity() {
+    if (state.session.currentMatrixMode == HL_TOUCHWORKSPACE) setMapping(WorkspaceMapping());
+}
+
+void Toolkit::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top, HLdouble zNear,
+                    HLdouble zFar) {
+    if (state.session.currentMatrixMode == HL_TOUCHWORKSPACE)
+        setMapping(state.session.mapping.after(
+            WorkspaceMapping::fitting(left, right, bottom, top, zNear, zFar)));
+}
+
+void Toolkit::setMapping(const WorkspaceMapping &changed) {
+    state.session.mapping = changed;
+    state.session.exchange->publishMapping(state.session.mapping);
+}
+
+// --- frames and shapes ------------------------------------------------------------
+
+void Toolkit::beginFrame() {
+    state.session.surfaces.beginFrame();
+    // The pointer is read while the client's GL context is current, before the frame's
+    // steps run under the frame clock.
+    Session &session = state.session;
+    if (session.clock && session.pointerStylus) {
+        const PointerSample sample = session.pointer.sample();
+        session.exchange->publishPointer(sample);
+        if (session.region) session.region->pointerSampled(sample, session.mapping);
+    }
+    if (session.clock) session.clock->frame();
+    journalHolds();
+    drainRecording();
+}
+
+void Toolkit::endFrame() {
+    state.session.surfaces.publish(*state.session.exchange);
+    if (state.session.region) state.session.region->frameEnded();
+    drainRecording();
+}
+
+void Toolkit::beginShape(HLenum type, HLuint shape) {
+    state.session.depthShapeOpen = type == HL_SHAPE_DEPTH_BUFFER;
+    state.session.shapeId = shape;
+}
+
+void Toolkit::endShape() {
+    Session &session = state.session;
+    const bool depthShape = session.depthShapeOpen;
+    session.depthShapeOpen = false;
+    if (!depthShape) return;
+    SurfacePool &pool = session.surfaces;
+    ViewBox cover;
+    const bool regional = session.region && session.region->cover(session.exchange->device(),
+                                                                  session.mapping, &cover);
+    DepthSurface captured = session.capture.capture(session.shapeId, pool.previous(session.shapeId),
+                                                    pool.room(session.shapeId, *session.exchange),
+                                                    regional ? &cover : nullptr);
+    const SurfaceCapture::Unrenderable &beyond = session.capture.lastUnrenderable();
+    const DepthSurface::Region &read = captured.region();
+    JournalLine line("surface");
+    line.count(session.shapeId);
+    if (beyond.found)
+        line.word("refused: a drawable of")
+            .count(beyond.width)
+            .word("x")
+            .count(beyond.height)
+            .word("pixels, larger than the GL renders:")
+            .count(beyond.mostWidth)
+            .word("x")
+            .count(beyond.mostHeight);
+    else
+        line.fixed(captured.coverage())
+            .fixed(captured.zMin())
+            .fixed(captured.zMax())
+            .count(read.column)
+            .count(read.row)
+            .count(read.columns)
+            .count(read.rows);
+    state.journal.write(line);
+    pool.keep(std::move(captured));
+}
+
+// --- events and device state ------------------------------------------------------
+
+void Toolkit::addEventCallback(HLenum event, HLuint object, HLenum thread, HLeventProc callback,
+                               void *userdata) {
+    state.session.callbacks.add(event, object, thread, callback, userdata);
+}
+
+void Toolkit::checkEvents() {
+    if (state.session.checking) return; // a callback's own check: its caller is delivering already
+    state.session.checking = true;
+    state.session.exchange->takeEvents(&state.session.delivering);
+    // By index, against the size as it stands: a callback may shut the simulation down,
+    // which empties `delivering` under this loop.
+    for (std::size_t i = 0; i < state.session.delivering.size(); ++i) {
+        const HapticEvent event = state.session.delivering[i];
+        state.journal.write(JournalLine("event").constant(event.type).object(event.object));
+        state.session.currentEvent = &event;
+        state.session.callbacks.deliver(event);
+    }
+    state.session.currentEvent = nullptr;
+    state.session.checking = false;
+}
+
+std::optional<Vec3> Toolkit::deviceValue(HLenum pname) const {
+    const Session &session = state.session;
+    const DeviceState device =
+        session.currentEvent != nullptr ? session.currentEvent->device : session.exchange->device();
+    switch (pname) {
+    case HL_DEVICE_POSITION:
+        return device.stylus;
+    case HL_PROXY_POSITION:
+        return device.proxy;
+    case HL_DEVICE_FORCE:
+        return device.force;
+    default:
+        return std::nullopt;
+    }
+}
+
+// --- test-facing ------------------------------------------------------------------
+
+void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
+
+void Toolkit::stopAtExit() {
+    // A session's end holds it only for calls that do not wait; were one stopped after
+    // all, the process ends without this (see lockForExit).
+    const std::unique_lock<std::mutex> lock = lockForExit(servoLifetime);
+    if (lock.owns_lock()) {
+        if (state.session.clock) state.session.clock->stop();
+        if (state.session.recording) state.session.recording->finishAtExit();
+    }
+    state.journal.closeAtExit();
+}
+
+void Toolkit::shutdown() {
+    endSession();
+    state = State();
+}
+
+void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
+    const Vec3 position{viewPosition[0], viewPosition[1], viewPosition[2]};
+    state.session.exchange->queueInjected(
+        HapticEvent{event, object, DeviceState{position, position, Vec3{}}});
+}
+
+void Toolkit::injectPointer(const PointerState &pointer) { state.session.pointer.inject(pointer); }
+
+bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
+    const DepthSurface *surface = state.session.surfaces.latest(shape);
+    if (surface == nullptr) return false;
+    info->shape = shape;
+    info->coverage = surface->coverage();
+    info->zMin = surface->zMin();
+    info->zMax = surface->zMax();
+    info->column = surface->region().column;
+    info->row = surface->region().row;
+    info->columns = surface->region().columns;
+    info->rows = surface->region().rows;
+    info->viewportWidth = surface->columns();
+    info->viewportHeight = surface->rows();
+    constexpr std::size_t kMapsPerShape = 2;
+    info->keptBytes = state.session.capture.keptBytes(shape) +
+                      kMapsPerShape * surface->heightMap().capacity() * sizeof(float);
+    return true;
+}
+
+} // namespace simhaptics
