@@ -30,7 +30,8 @@ import java.util.concurrent.TimeUnit;
  * names the listener, and the typed {@link HapticEvent.Stopped} carries it). The application goes
  * on each time. A closed {@code HapticDevice} can start again, as can any other: each start opens
  * a new session, with a new window and the device opened afresh. One session runs at a time in
- * a process.
+ * a process. {@link #start(java.awt.Canvas)} shows the workspace inside a canvas of the
+ * application's own window instead; its going ends the session as the window's close does.
  *
  * <p>Threads: any thread may call any method, and none waits without a deadline. The native
  * library runs on one thread of its own, the device thread ("palpix-device"), which serves every
