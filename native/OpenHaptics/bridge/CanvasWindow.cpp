@@ -5,7 +5,9 @@
 #include "bridge/Process.h"
 
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <jawt.h>
 #include <jawt_md.h>
 
@@ -22,6 +24,13 @@ namespace {
 constexpr long kChildEvents = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
 // The canvas and every window above it: their size, map state, parent and end.
 constexpr long kWatchedEvents = StructureNotifyMask;
+// The child: the same, and the mark of the canvas's going.
+constexpr long kWatchedChildEvents = StructureNotifyMask | PropertyChangeMask;
+constexpr char kLeavingAtom[] = "_PALPIX_CANVAS_LEAVING";
+// The library's windows, by the instance name the desktop watch gives them.
+constexpr char kOwnInstance[] = "palpix";
+// Where a window taken out of a going canvas waits for its session's end: off every screen.
+constexpr int kAway = -32000; // [pixels]
 constexpr int kLineSize = 256; // [bytes]
 
 constexpr char kJawtLibrary[] = "libjawt.so";
@@ -101,9 +110,46 @@ void take(CanvasWatch &w, const XEvent &event) {
     case MapNotify:
         w.viewableRead = false;
         break;
+    case PropertyNotify:
+        if (event.xproperty.window == w.child && event.xproperty.atom == w.leavingAtom)
+            w.gone = true;
+        break;
     default:
         break;
     }
+}
+
+bool marked(Display *display, Window window, Atom atom) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(display, window, atom, 0, 1, False, AnyPropertyType, &type, &format,
+                       &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return type != None;
+}
+
+void mark(Display *display, Window window, Atom atom) {
+    const long set = 1;
+    XChangeProperty(display, window, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&set), 1);
+}
+
+// Out of the canvas, where the canvas's destroy does not reach it, and off the screen.
+void takeOut(Display *display, Window window) {
+    XUnmapWindow(display, window);
+    XReparentWindow(display, window, DefaultRootWindow(display), kAway, kAway);
+}
+
+bool ownWindow(Display *display, Window window) {
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint) == 0) return false;
+    const bool own = hint.res_name != nullptr && std::strcmp(hint.res_name, kOwnInstance) == 0;
+    if (hint.res_name != nullptr) XFree(hint.res_name);
+    if (hint.res_class != nullptr) XFree(hint.res_class);
+    return own;
 }
 
 // Throws IllegalStateException with the line, unless a call before left an exception.
@@ -176,9 +222,10 @@ void embedInCanvas(CanvasWatch &w) {
         w.gone = true;
         return;
     }
+    w.leavingAtom = XInternAtom(w.connection, kLeavingAtom, False);
     // A canvas already gone fails these; the error handler then marks it gone.
     XSelectInput(w.connection, w.canvas, kWatchedEvents);
-    XSelectInput(w.connection, w.child, kWatchedEvents);
+    XSelectInput(w.connection, w.child, kWatchedChildEvents);
     XWindowAttributes canvas{};
     if (XGetWindowAttributes(w.connection, w.canvas, &canvas) == 0) return;
     // Out of the window manager's hands for good: unmapped it lets the window go, and
@@ -192,6 +239,13 @@ void embedInCanvas(CanvasWatch &w) {
     XSelectInput(w.glut, w.child, kChildEvents);
     XSync(w.glut, False);
     XSync(w.connection, False);
+    // A canvas marked as going before the child came in is left at once: its release found
+    // nothing to take out.
+    if (marked(w.connection, w.canvas, w.leavingAtom)) {
+        takeOut(w.connection, w.child);
+        XSync(w.connection, False);
+        w.gone = true;
+    }
 }
 
 bool canvasSetAside(CanvasWatch &w) {
@@ -255,4 +309,29 @@ extern "C" JNIEXPORT jlong JNICALL PALPIX_JNI_CANVAS_WINDOW(JNIEnv *env, jclass,
     awt.FreeDrawingSurface(surface);
     if (window == None) return refuse(env, why);
     return static_cast<jlong>(window);
+}
+
+extern "C" JNIEXPORT void JNICALL PALPIX_JNI_CANVAS_RELEASE(JNIEnv *, jclass, jlong canvas) {
+    Display *const display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    const Window going = static_cast<Window>(canvas);
+    const Atom leaving = XInternAtom(display, kLeavingAtom, False);
+    // The canvas first: a session whose window comes in after this sees the mark and leaves.
+    mark(display, going, leaving);
+    Window root = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, going, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; i++) {
+            if (!ownWindow(display, children[i])) continue;
+            // Marked before it moves: its session's watch stops at the mark, and does not put
+            // the window back.
+            mark(display, children[i], leaving);
+            takeOut(display, children[i]);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    XSync(display, False);
+    XCloseDisplay(display);
 }

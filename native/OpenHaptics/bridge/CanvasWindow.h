@@ -4,9 +4,12 @@
 // selects only the events GLUT needs to draw: pointer and keys go on to the canvas, so the
 // host's toolkit keeps its focus and mouse listeners. The canvas rules the window: its size is
 // the window's; while it or any window above it is unmapped the session rests; when it goes,
-// so does the window, and the session ends as a window's close does. The X server destroys
-// the child with its parent, so an X error about the child met after that is its going, not a
-// failure. The canvas is watched on a connection of the library's own, whose events GLUT
+// so does the window, and the session ends as a window's close does. The X server would destroy
+// the child with its parent, and the GL draws into no destroyed window soundly: so the host's
+// side takes the child out of the canvas before its toolkit destroys the canvas's window
+// (CanvasWindow.release), marking both, and the session ends at the mark. Where that could not
+// be done, an X error about the child met after the canvas went is its going, not a failure.
+// The canvas is watched on a connection of the library's own, whose events GLUT
 // never sees, and only its changes cost a request of the server.
 #pragma once
 
@@ -25,6 +28,7 @@ struct CanvasWatch {
     unsigned long child;          // the session's GL window
     unsigned long ancestors[kMostCanvasAncestors]; // above the canvas, below the root; watched
     int ancestorCount;
+    unsigned long leavingAtom; // the mark of a canvas that is going
     int width; // [pixels] the canvas's, as last made the child's
     int height;
     bool viewable;
@@ -75,3 +79,10 @@ bool errorOfCanvasGoing(struct _XDisplay *display, unsigned long resource);
 // there is none.
 extern "C" JNIEXPORT jlong JNICALL PALPIX_JNI_CANVAS_WINDOW(JNIEnv *env, jclass type,
                                                             jobject canvas);
+
+// CanvasWindow.release(long) of the host package, on the host's thread that removes the canvas,
+// before its window is destroyed: marks the canvas as going, and takes the library's windows
+// in it out (unmapped, under the root), on a connection of its own; returns once the X server
+// has done so.
+extern "C" JNIEXPORT void JNICALL PALPIX_JNI_CANVAS_RELEASE(JNIEnv *env, jclass type,
+                                                            jlong canvas);

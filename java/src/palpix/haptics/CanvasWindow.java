@@ -2,11 +2,20 @@ package palpix.haptics;
 
 import java.awt.Canvas;
 import java.awt.Toolkit;
+import java.awt.dnd.DnDConstants;
+import java.awt.dnd.DropTarget;
 
 /**
  * The native window of an AWT canvas, which a session's window is made a child of. Read through
  * AWT's native interface (the JDK's {@code libjawt.so}), which the native library finds in the
  * process rather than linking it, so that a host without AWT never needs it.
+ *
+ * <p>The X server destroys a window's children with it, and the GL must not draw into a
+ * destroyed window. AWT tells a canvas's drop target that the canvas leaves before it destroys
+ * the canvas's window (as the canvas is removed from its parent, or its frame disposed): a drop
+ * target that accepts nothing then takes the session's window out first. A canvas that has a
+ * drop target of the application's own keeps it; its session meets the canvas's going only as
+ * the X server's destroy of its window.
  */
 final class CanvasWindow {
     /** AWT's toolkit on X11, the one window system whose windows the library can go into. */
@@ -38,7 +47,37 @@ final class CanvasWindow {
                     + " where AWT runs on X11 (an X server, or XWayland); AWT here is " + toolkit);
         }
         loadJawt();
-        return windowOf(canvas);
+        long window = windowOf(canvas);
+        watchRemoval(canvas, window);
+        return window;
+    }
+
+    private static void watchRemoval(Canvas canvas, long window) {
+        DropTarget target = canvas.getDropTarget();
+        if (target instanceof Release) {
+            ((Release) target).window = window;
+        } else if (target == null) {
+            new Release(canvas, window);
+        }
+    }
+
+    /** The canvas's drop target while it has none of the application's own; accepts nothing. */
+    private static final class Release extends DropTarget {
+        private static final long serialVersionUID = 1L;
+        /** The canvas's X window as the last start read it. */
+        private volatile long window;
+
+        Release(Canvas canvas, long window) {
+            super(canvas, DnDConstants.ACTION_NONE, null, false);
+            this.window = window;
+        }
+
+        /** Before AWT destroys the canvas's window, on the thread that removes the canvas. */
+        @Override
+        public synchronized void removeNotify() {
+            release(window);
+            super.removeNotify();
+        }
     }
 
     private static synchronized void loadJawt() {
@@ -57,4 +96,7 @@ final class CanvasWindow {
 
     /** Locks the canvas's drawing surface on this thread and reads its X window. */
     private static native long windowOf(Canvas canvas);
+
+    /** Marks the canvas's window as going and takes the library's windows out of it. */
+    private static native void release(long window);
 }
