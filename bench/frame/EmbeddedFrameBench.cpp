@@ -32,8 +32,8 @@ constexpr Size kSizes[] = {{400, 400}, {900, 700}};
 constexpr double kGoal = 0.95; // least embedded / top-level frame rate, at every size
 constexpr int kBatches = 31;   // per placement and size
 constexpr int kFramesPerBatch = 10;
-constexpr int kWarmUpFrames = 10;    // after each move
-constexpr int kSettleEvents = 50;    // event pumps after a move
+constexpr int kWarmUpFrames = 10; // after each move
+constexpr int kSettleEvents = 50; // event pumps after a move
 
 Display *own = nullptr; // the bench's connection: the parent's client, as AWT is a canvas's
 Window parent = None;   // the canvas's stand-in
@@ -104,8 +104,7 @@ int main() {
     XMapWindow(own, parent);
     XSync(own, False);
 
-    std::printf("%-12s %16s %16s %8s\n", "size [px]", "top-level [ms]", "embedded [ms]",
-                "ratio");
+    std::printf("%-12s %16s %16s %8s\n", "size [px]", "top-level [ms]", "embedded [ms]", "ratio");
     bool metGoal = true;
     for (const Size &size : kSizes) {
         std::vector<double> onTop, inCanvas;

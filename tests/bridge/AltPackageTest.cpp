@@ -60,14 +60,13 @@ TEST_P(Exports, OnlyThePackagesNativeMethods) {
                                                 GetParam().canvasRelease));
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, Exports,
-                         ::testing::Values(
-                             Library{PALPIX_ALT_LIBRARY,
-                                     "Java_org_example_rehab_1lab_HapticDevice_init",
-                                     "Java_org_example_rehab_1lab_CanvasWindow_windowOf",
-                                     "Java_org_example_rehab_1lab_CanvasWindow_release"},
-                             Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT,
-                                     PALPIX_MAIN_CANVAS_WINDOW, PALPIX_MAIN_CANVAS_RELEASE}));
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, Exports,
+    ::testing::Values(Library{PALPIX_ALT_LIBRARY, "Java_org_example_rehab_1lab_HapticDevice_init",
+                              "Java_org_example_rehab_1lab_CanvasWindow_windowOf",
+                              "Java_org_example_rehab_1lab_CanvasWindow_release"},
+                      Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT, PALPIX_MAIN_CANVAS_WINDOW,
+                              PALPIX_MAIN_CANVAS_RELEASE}));
 
 // A host of the package, its native init resolved in the library built for it.
 jobject loadedHost(jobject host) {

@@ -30,7 +30,7 @@ constexpr char kLeavingAtom[] = "_PALPIX_CANVAS_LEAVING";
 // The library's windows, by the instance name the desktop watch gives them.
 constexpr char kOwnInstance[] = "palpix";
 // Where a window taken out of a going canvas waits for its session's end: off every screen.
-constexpr int kAway = -32000; // [pixels]
+constexpr int kAway = -32000;  // [pixels]
 constexpr int kLineSize = 256; // [bytes]
 
 constexpr char kJawtLibrary[] = "libjawt.so";
@@ -125,8 +125,8 @@ bool marked(Display *display, Window window, Atom atom) {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char *data = nullptr;
-    XGetWindowProperty(display, window, atom, 0, 1, False, AnyPropertyType, &type, &format,
-                       &count, &after, &data);
+    XGetWindowProperty(display, window, atom, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                       &after, &data);
     if (data != nullptr) XFree(data);
     return type != None;
 }
@@ -199,9 +199,10 @@ Window lockedWindow(JAWT_DrawingSurface *surface, char *why) {
 
 void takeCanvasRequest(CanvasWatch &watch) {
     const jfieldID field = javaBindings.canvasWindowFieldID;
-    useCanvas(watch, field == nullptr ? None
-                                      : static_cast<Window>(javaBindings.env->GetLongField(
-                                            javaBindings.host, field)));
+    useCanvas(watch,
+              field == nullptr
+                  ? None
+                  : static_cast<Window>(javaBindings.env->GetLongField(javaBindings.host, field)));
 }
 
 void useCanvas(CanvasWatch &watch, unsigned long canvas) {

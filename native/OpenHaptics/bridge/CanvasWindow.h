@@ -22,14 +22,14 @@ constexpr int kMostCanvasAncestors = 16;
 // A session's canvas and its watch; all zero for a session in a window of its own. Device
 // thread only.
 struct CanvasWatch {
-    unsigned long canvas;         // its X window
-    struct _XDisplay *connection; // the library's own: GLUT never takes its events
-    struct _XDisplay *glut;       // GLUT's connection, the window's
-    unsigned long child;          // the session's GL window
+    unsigned long canvas;                          // its X window
+    struct _XDisplay *connection;                  // the library's own: GLUT never takes its events
+    struct _XDisplay *glut;                        // GLUT's connection, the window's
+    unsigned long child;                           // the session's GL window
     unsigned long ancestors[kMostCanvasAncestors]; // above the canvas, below the root; watched
     int ancestorCount;
     unsigned long leavingAtom; // the mark of a canvas that is going
-    int width; // [pixels] the canvas's, as last made the child's
+    int width;                 // [pixels] the canvas's, as last made the child's
     int height;
     bool viewable;
     bool viewableRead; // no map, unmap or reparent above the child since
@@ -84,5 +84,4 @@ extern "C" JNIEXPORT jlong JNICALL PALPIX_JNI_CANVAS_WINDOW(JNIEnv *env, jclass 
 // before its window is destroyed: marks the canvas as going, and takes the library's windows
 // in it out (unmapped, under the root), on a connection of its own; returns once the X server
 // has done so.
-extern "C" JNIEXPORT void JNICALL PALPIX_JNI_CANVAS_RELEASE(JNIEnv *env, jclass type,
-                                                            jlong canvas);
+extern "C" JNIEXPORT void JNICALL PALPIX_JNI_CANVAS_RELEASE(JNIEnv *env, jclass type, jlong canvas);
