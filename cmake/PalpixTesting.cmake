@@ -30,6 +30,8 @@ function(palpix_add_gtest name)
   cmake_parse_arguments(arg "DISPLAY;PRIVATE_DISPLAY" "WINDOW_MANAGER"
     "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
+  # The simulated device with its test controls, wherever the toolkit is linked.
+  set_property(TARGET ${name} PROPERTY PALPIX_TEST_TOOLKIT ON)
   target_compile_features(${name} PRIVATE cxx_std_17)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock
     palpix::warnings palpix::sanitize)

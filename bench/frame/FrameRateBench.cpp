@@ -3,8 +3,8 @@
 // ratio = bare frame time / frame time. Two more rows show the floor of a capture of the
 // whole viewport: the bare frame plus a depth read-back as floats and as the buffer's
 // integers; one more the floor of any read in the frame, one pixel's: the renderer
-// finishes the frame's drawing for it. Batches of each work alternate so that all see the same machine; the median
-// batch counts. The servo thread runs as it would for a host.
+// finishes the frame's drawing for it. Batches of each work alternate so that all see the same
+// machine; the median batch counts. The servo thread runs as it would for a host.
 //
 // The capture reads only the region the stylus can reach before the next one, so each
 // size also shows the pixels read per frame beside the window's, and the most kept for
@@ -16,8 +16,10 @@
 // speed (100 mm/s); `--built-in-path` takes the built-in stroke instead, which presses
 // through the sphere past its centre. Under PALPIX_SIM_STYLUS=pointer the bench moves the
 // pointer itself: across the sphere and back at 100 mm/s, pressing it in for a third of a
-// second, down to the sphere's top, and letting it up again, again and again. Needs a screen of 3000 x 2000 or more:
+// second, down to the sphere's top, and letting it up again, again and again. Needs a screen of
+// 3000 x 2000 or more:
 //   xvfb-run -a -s "-screen 0 3100x2100x24" build/bench/frame/palpix_frame_bench
+#include "HeapPeak.h"
 #include "SceneFrames.h"
 
 #include <simhaptics/Simulator.h>
@@ -43,8 +45,10 @@ struct Size {
 };
 constexpr Size kSizes[] = {{500, 500}, {1000, 1000}, {2000, 2000}, {3000, 2000}};
 constexpr int kSizeCount = sizeof kSizes / sizeof kSizes[0];
-constexpr double kGoal = 0.95;    // least palpix / bare frame rate, at every size
-constexpr double kMostKept = 2e6; // [bytes] per shape at 2000², the goal
+constexpr double kGoal = 0.95;     // least palpix / bare frame rate, at every size
+constexpr double kMostKept = 2e6;  // [bytes] per shape at 2000², the goal
+constexpr double kMostPeak = 4e6;  // [bytes] of heap beyond the bare frames' at 2000², the goal
+constexpr double kMostHeld = 0.01; // of the servo's steps over frames run back to back, the goal
 constexpr int kLargestPixels = 3000 * 2000;
 constexpr int kBatches = 15; // per work and size
 constexpr int kFramesPerBatch = 6;
@@ -109,6 +113,9 @@ struct Kept {
     double pixelsRead = 0; // summed over the frames
     long frames = 0;
     double mostBytes = 0;
+    double peakBeyondBare = 0; // [bytes] of heap, a new session's first frame on
+    double heldShare = 0;      // of the servo's steps, over frames run back to back
+    double heldInBatches = 0;  // of the servo's steps, over the alternating batches
 } kept;
 
 void bare() { palpix::bench::bareFrame(); }
@@ -158,19 +165,55 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+simhaptics::ServoCounts servoCountsNow() {
+    simhaptics::ServoCounts counts;
+    simhaptics::servoCounts(&counts);
+    return counts;
+}
+
+double heldShare(const simhaptics::ServoCounts &from, const simhaptics::ServoCounts &to) {
+    const double steps = static_cast<double>(to.steps - from.steps);
+    return steps > 0 ? static_cast<double>(to.heldSteps - from.heldSteps) / steps : 0;
+}
+
+// [bytes] the most heap in use since the peak's reset beyond `start`, what was in use then.
+double heapPeakSince(long long start) {
+    return static_cast<double>(palpix::bench::heapPeak() - start);
+}
+
+// Frames run back to back as a host runs them, in a new session from its first frame on:
+// what they read, kept and held, and the most heap they took beside as many bare frames.
+void measureSteadyFrames() {
+    palpix::bench::closeScene();
+    const long long before = palpix::bench::heapInUse();
+    palpix::bench::resetHeapPeak();
+    palpix::bench::reopenScene();
+    const simhaptics::ServoCounts from = servoCountsNow();
+    for (int i = 0; i < kWarmUpFrames; ++i) library();
+    for (int i = 0; i < kSteadyFrames; ++i) libraryKept();
+    kept.heldShare = heldShare(from, servoCountsNow());
+    const double libraryPeak = heapPeakSince(before);
+    const long long bareBefore = palpix::bench::heapInUse();
+    palpix::bench::resetHeapPeak();
+    for (int i = 0; i < kWarmUpFrames + kSteadyFrames; ++i) bare();
+    kept.peakBeyondBare = libraryPeak - heapPeakSince(bareBefore);
+}
+
 // Per work, the median batch's time per frame [ms].
 std::vector<double> measure(const Size &size) {
     current = size;
     palpix::bench::resizeWindow(size.width, size.height);
     for (const Work &work : kWorks)
         for (int i = 0; i < kWarmUpFrames; ++i) work.frame();
+    const simhaptics::ServoCounts batchesFrom = servoCountsNow();
     std::vector<std::vector<double>> batches(kWorkCount);
     for (int b = 0; b < kBatches; ++b)
         for (int w = 0; w < kWorkCount; ++w)
             batches[w].push_back(batchMilliseconds(kWorks[w].frame));
-    for (int i = 0; i < kWarmUpFrames; ++i) library();
+    const double heldInBatches = heldShare(batchesFrom, servoCountsNow());
     kept = Kept{};
-    for (int i = 0; i < kSteadyFrames; ++i) libraryKept();
+    measureSteadyFrames();
+    kept.heldInBatches = heldInBatches;
     std::vector<double> medians;
     for (const std::vector<double> &times : batches) medians.push_back(median(times));
     return medians;
@@ -243,6 +286,10 @@ int main(int argc, char **argv) {
                     "  region read per frame [px]", read, read / windowPixels, windowPixels);
         std::printf("%-10s %-38s %11.3f\n", name, "  most kept for the shape [MB]",
                     kept.mostBytes / 1e6);
+        std::printf("%-10s %-38s %11.3f\n", name, "  heap peak beyond bare, new session [MB]",
+                    kept.peakBeyondBare / 1e6);
+        std::printf("%-10s %-38s %11.3f %12.3f\n", name, "  steps held [%]: back to back, batches",
+                    100 * kept.heldShare, 100 * kept.heldInBatches);
         ratios[s] = times[0] / times[kLibrary];
         keptAt[s] = kept;
     }
@@ -257,5 +304,14 @@ int main(int argc, char **argv) {
     std::printf("\nmost kept for the shape at 2000x2000: %.3f MB (goal <= %.1f MB%s)\n",
                 keptAt[k2000].mostBytes / 1e6, kMostKept / 1e6,
                 keptAt[k2000].mostBytes <= kMostKept ? "" : ", missed");
+    if (palpix::bench::heapCounted())
+        std::printf("heap peak beyond bare at 2000x2000, first frame included: %.3f MB (goal <= "
+                    "%.1f MB%s)\n",
+                    keptAt[k2000].peakBeyondBare / 1e6, kMostPeak / 1e6,
+                    keptAt[k2000].peakBeyondBare <= kMostPeak ? "" : ", missed");
+    double mostHeld = 0;
+    for (const Kept &at : keptAt) mostHeld = std::max(mostHeld, at.heldShare);
+    std::printf("most steps held, frames back to back: %.3f %% (goal <= %.1f %%%s)\n",
+                100 * mostHeld, 100 * kMostHeld, mostHeld <= kMostHeld ? "" : ", missed");
     return EXIT_SUCCESS;
 }

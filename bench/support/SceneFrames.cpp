@@ -35,6 +35,18 @@ void startScene(const char *title, int size) {
     resizeWindow(size, size);
 }
 
+void closeScene() {
+    scene->releaseHaptics();
+    scene.reset();
+}
+
+void reopenScene() {
+    scene = std::make_unique<XYScene>(dropReport);
+    if (!scene->initHaptics()) giveUp("the haptic device did not open again");
+    scene->initGraphics();
+    scene->resize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+}
+
 void resizeWindow(int width, int height) {
     if (glutGet(GLUT_SCREEN_WIDTH) < width || glutGet(GLUT_SCREEN_HEIGHT) < height) {
         std::fprintf(stderr,

@@ -11,6 +11,10 @@ namespace palpix::bench {
 // the process with a line on standard error when either cannot be had.
 void startScene(const char *title, int size);
 
+// Ends the scene's device session; reopenScene opens a new one, in the window as it is.
+void closeScene();
+void reopenScene();
+
 // Makes the window `width` x `height` pixels and the view fill it; ends the process when
 // the screen is too small for it.
 void resizeWindow(int width, int height);

@@ -22,6 +22,7 @@ palpix_plot.pyplot()  # the backend palpix-plot draws with, before the image mod
 import matplotlib.image  # noqa: E402
 
 PLOT = os.environ["PALPIX_PLOT"]
+END_LINE = "# end: the recording is whole"
 HEADER = ("time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,proxy_z,"
           "force_x,force_y,force_z,shape")
 SIZE = (1000, 800)
@@ -48,6 +49,7 @@ def stroke_over_sphere():
         force = min(MAX_FORCE, STIFFNESS * (proxy_z - z))
         lines.append(f"{t},{x:.6f},{y:.6f},{z:.6f},{x:.6f},{y:.6f},{proxy_z:.6f},"
                      f"0,0,{force:.6f},{1 if touching else 0}")
+    lines.append(END_LINE)
     return "\n".join(lines) + "\n"
 
 
@@ -87,6 +89,7 @@ class PictureTest(unittest.TestCase):
         png = os.path.join(cls.work.name, "picture.png")
         done = run_plot(csv_path, "-o", png, "--size", f"{SIZE[0]}x{SIZE[1]}")
         assert done.returncode == 0, done.stderr
+        cls.stderr = done.stderr
         return Picture(png, text, os.path.basename(csv_path))
 
     @classmethod
@@ -186,6 +189,10 @@ class RealRunTest(PictureTest):
         cls.recording = palpix_plot.parse_recording(text.splitlines(), "stroke.csv")
         cls.picture = cls.plot(recording_file, text)
 
+    def test_the_recording_is_whole(self):
+        self.assertTrue(self.recording.whole)
+        self.assertEqual(self.stderr, "")
+
     def test_the_recording_touched_and_left_the_sphere_once(self):
         touches, untouches = palpix_plot.contact_changes(self.recording)
         self.assertEqual((len(touches), len(untouches)), (1, 1))
@@ -245,6 +252,38 @@ class LostStepsTest(unittest.TestCase):
         recording = palpix_plot.parse_recording(text.splitlines(), "r")
         self.assertEqual(len(recording), 3)
         self.assertEqual(recording.columns["time_ms"], [0, 613, 654])
+
+
+class CutRecordingTest(unittest.TestCase):
+    STEPS = f"{HEADER}\n1,0,0,0.9,0,0,0.9,0,0,0,0\n2,0,0,0.8,0,0,0.8,0,0,0,0\n"
+    CASES = [
+        ("whole", STEPS + END_LINE + "\n", True, ""),
+        ("cut after its last step", STEPS, False,
+         "palpix-plot: r.csv: cut short after 2 ms (no end line: the process ended before the "
+         "device finished the recording); drawn as far as it goes\n"),
+        ("cut after a lost-steps line",
+         STEPS + "# 612 steps lost here: the recording was not drained in time\n", False,
+         "palpix-plot: r.csv: cut short after 2 ms (no end line: the process ended before the "
+         "device finished the recording); drawn as far as it goes\n"),
+        ("the end line not last", STEPS + END_LINE + "\n3,0,0,0.7,0,0,0.7,0,0,0,0\n", False,
+         "palpix-plot: r.csv: cut short after 3 ms (no end line: the process ended before the "
+         "device finished the recording); drawn as far as it goes\n"),
+    ]
+
+    def test_a_cut_recording_is_told_from_a_whole_one_and_still_drawn(self):
+        with tempfile.TemporaryDirectory() as work:
+            for name, text, whole, warning in self.CASES:
+                with self.subTest(name):
+                    self.assertEqual(palpix_plot.parse_recording(text.splitlines(), "r").whole,
+                                     whole)
+                    with open(os.path.join(work, "r.csv"), "w") as file:
+                        file.write(text)
+                    png = os.path.join(work, f"{whole}.png")
+                    done = subprocess.run([PLOT, "r.csv", "-o", png], cwd=work,
+                                          capture_output=True, text=True, timeout=120)
+                    self.assertEqual(done.returncode, 0)
+                    self.assertEqual(done.stderr, warning)
+                    self.assertTrue(os.path.exists(png))
 
 
 class BadRecordingTest(unittest.TestCase):

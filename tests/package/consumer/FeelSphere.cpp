@@ -1,10 +1,12 @@
 // Feels a sphere through the haptic toolkit interface: draws it each frame, hands the
 // depth buffer to the toolkit as the touchable shape, and waits for the stylus of the
-// simulated device, on its built-in stroke down over the middle, to touch it.
+// simulated device, on its built-in stroke down over the middle, to touch it. It asks for
+// the device present through the host's settings, which win over PALPIX_SIM_DEVICE.
 // Exit status 0 when the touch came on the sphere's surface.
 #include <GL/freeglut.h>
 #include <HD/hd.h>
 #include <HL/hl.h>
+#include <simhaptics/HostSettings.h>
 
 #include <chrono>
 #include <cmath>
@@ -48,6 +50,9 @@ void openWindow(int *argc, char **argv) {
 }
 
 bool openDevice(HLuint *shape) {
+    const char *const names[] = {"palpix.sim.device"};
+    const char *const values[] = {"present"};
+    simhapticsUseHostSettings(names, values, 1);
     HHD device = hdInitDevice(HD_DEFAULT_DEVICE);
     HDErrorInfo error = hdGetError();
     if (error.errorCode != HD_SUCCESS) {

@@ -1,16 +1,36 @@
 // The pointer stylus through the toolkit calls on a real window, under the frame clock:
 // injected pointer states drive it (touch, positions under the pointer, untouch past the
-// edge), a pointer outside the window puts it at the workspace's edge, and with no
-// window under the GL context one line says so and the stylus holds still.
+// edge), a pointer outside the window puts it at the workspace's edge, with no window
+// under the GL context one line says so and the stylus holds still, and reading the
+// pointer never touches Xlib's process-wide error handler.
 #include "DeviceTest.h"
 #include "TestWindow.h"
 
 #include "shared/Vec3.h"
 
 #include <GL/glx.h>
+#include <X11/Xlib.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <chrono>
 #include <cmath>
+
+namespace {
+
+std::atomic<int> errorHandlersSet{0}; // by anyone in the process, since the count began
+
+} // namespace
+
+// Counts who puts in a process-wide X error handler; the device's reads must not.
+extern "C" __attribute__((visibility("default"))) XErrorHandler
+XSetErrorHandler(XErrorHandler handler) {
+    using Set = XErrorHandler (*)(XErrorHandler);
+    static const Set xlib = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "XSetErrorHandler"));
+    ++errorHandlersSet;
+    return xlib(handler);
+}
 
 namespace simhaptics::test {
 namespace {
@@ -144,6 +164,50 @@ bool pbufferContext(Display *display, GLXPbuffer *pbuffer, GLXContext *context) 
     XFree(configs);
     return *pbuffer != None && *context != nullptr &&
            glXMakeContextCurrent(display, *pbuffer, *pbuffer, *context);
+}
+
+std::atomic<int> xErrors{0};
+
+int countXError(Display *, XErrorEvent *) {
+    ++xErrors;
+    return 0;
+}
+
+bool windowContext(Display *, GLXPbuffer *, GLXContext *) { return true; }
+
+TEST_F(PointerStylusTest, ReadingThePointerLeavesXlibsErrorHandlerAlone) {
+    const struct {
+        const char *name;
+        bool (*makeCurrent)(Display *, GLXPbuffer *, GLXContext *);
+    } cases[] = {{"the window's pointer, read each frame", windowContext},
+                 {"a context on a pbuffer: each request fails", pbufferContext}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openPointerStylus();
+        Display *display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        const GLXContext context = glXGetCurrentContext();
+        GLXPbuffer pbuffer = None;
+        GLXContext pbufferContext = nullptr;
+        ::testing::internal::CaptureStderr();
+        const bool made = c.makeCurrent(display, &pbuffer, &pbufferContext);
+        const XErrorHandler before = XSetErrorHandler(countXError);
+        xErrors = 0;
+        errorHandlersSet = 0;
+        for (int i = 0; i < 10; ++i) frame(nullptr);
+        XSync(display, False); // any error of the frames' requests is in
+        const int set = errorHandlersSet.load();
+        XSetErrorHandler(before);
+        ASSERT_TRUE(glXMakeCurrent(display, drawable, context));
+        ::testing::internal::GetCapturedStderr();
+        if (pbufferContext != nullptr) glXDestroyContext(display, pbufferContext);
+        if (pbuffer != None) glXDestroyPbuffer(display, pbuffer);
+        ASSERT_TRUE(made);
+
+        EXPECT_EQ(set, 0) << "the handler was swapped";
+        EXPECT_EQ(xErrors.load(), 0) << "an error of the reads reached the process's handler";
+        shutdown();
+    }
 }
 
 TEST_F(PointerStylusTest, WithoutAWindowOneLineSaysSoAndTheStylusHoldsStill) {

@@ -1,12 +1,16 @@
-// The recording (PALPIX_SIM_RECORD): its header and one row per servo step, the same
-// file byte for byte from two processes that run the same frames under the frame clock
-// and end through exit, and a line of its own for steps lost when nobody drains it.
+// The recording (PALPIX_SIM_RECORD): its header, one row per servo step and the end
+// line, the same file byte for byte from two processes that run the same frames under
+// the frame clock and end through exit, a line of its own for steps lost when nobody
+// drains it, and no end line where the process was cut short.
 #include "DeviceTest.h"
 #include "TestWindow.h"
 
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace simhaptics::test {
@@ -14,6 +18,7 @@ namespace {
 
 constexpr char kHeader[] = "time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,proxy_z,"
                            "force_x,force_y,force_z,shape";
+constexpr char kEndLine[] = "# end: the recording is whole";
 
 struct Row {
     long long time;
@@ -32,10 +37,10 @@ bool parseRow(const std::string &line, Row *row) {
 class RecordingTest : public DeviceTest {
 protected:
     // In a child process: the frames with the recording in `record`, then exit.
-    void runAndExit(const std::string &record) {
+    void runAndExit(const std::string &record, const std::function<void()> &beforeLastFrame = {}) {
         Settings settings;
         settings.recordFile = record;
-        replayAndExit(settings);
+        replayAndExit(settings, beforeLastFrame);
     }
 };
 
@@ -43,10 +48,12 @@ TEST_F(RecordingTest, TwoFrameClockRunsWriteTheSameRowForEveryStep) {
     const std::string text =
         sameFileFromTwoRuns("record.csv", [this](const std::string &file) { runAndExit(file); });
     const std::vector<std::string> lines = linesOf(text);
-    ASSERT_EQ(lines.size(), 1u + kReplayFrames * kReplayFrameSteps) << "a header and a row a step";
+    ASSERT_EQ(lines.size(), 2u + kReplayFrames * kReplayFrameSteps)
+        << "a header, a row a step and the end line";
     EXPECT_EQ(lines[0], kHeader);
+    EXPECT_EQ(lines.back(), kEndLine);
     bool touched = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         Row row{};
         ASSERT_TRUE(parseRow(lines[i], &row));
@@ -85,10 +92,11 @@ TEST_F(RecordingTest, StepsThatFoundTheRingFullAreCountedOnALineOfTheirOwn) {
     shutdown();
 
     const std::vector<std::string> lines = linesOf(readFile(settings.recordFile));
-    ASSERT_GT(lines.size(), 2u);
+    ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[0], kHeader);
+    EXPECT_EQ(lines.back(), kEndLine);
     long long expected = 1, lost = 0, lostLines = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         unsigned long long count = 0;
         char rest[128] = "";
@@ -106,6 +114,39 @@ TEST_F(RecordingTest, StepsThatFoundTheRingFullAreCountedOnALineOfTheirOwn) {
     }
     EXPECT_EQ(lostLines, 1);
     EXPECT_GE(lost, kStarvedSteps - 2048);
+}
+
+TEST_F(RecordingTest, OnlyARecordingTheDeviceFinishedEndsWithTheEndLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each run a fresh process
+    const struct {
+        const char *name;
+        void (*end)(); // before the last frame; none: the run ends through exit
+        std::function<bool(int)> ended;
+        std::size_t rows;
+        bool whole;
+    } cases[] = {
+        {"ended through exit", nullptr, ::testing::ExitedWithCode(EXIT_SUCCESS),
+         kReplayFrames * kReplayFrameSteps, true},
+        {"ended without the exit handlers, as at the X server's end",
+         [] { std::_Exit(EXIT_SUCCESS); }, ::testing::ExitedWithCode(EXIT_SUCCESS),
+         (kReplayFrames - 1) * kReplayFrameSteps, false},
+        {"killed", [] { std::raise(SIGKILL); }, ::testing::KilledBySignal(SIGKILL),
+         (kReplayFrames - 1) * kReplayFrameSteps, false},
+    };
+    // Every run first: a child runs this test again up to its own run.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(runAndExit(pathInTemp(c.name), c.end), c.ended, "^$");
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = linesOf(readFile(pathInTemp(c.name)));
+        ASSERT_EQ(lines.size(), 1 + c.rows + (c.whole ? 1 : 0));
+        EXPECT_EQ(lines.back() == kEndLine, c.whole) << lines.back();
+        Row row{};
+        EXPECT_TRUE(parseRow(lines[c.rows], &row)) << "whole rows up to the end";
+        EXPECT_EQ(row.time, static_cast<long long>(c.rows));
+    }
 }
 
 } // namespace

@@ -141,8 +141,9 @@ TEST_F(ReleaseTest, TheNextOpenStartsAfreshWithItsSettingsReadAgain) {
     delivered.clear();
     run();
     EXPECT_EQ(readFile(recordFile), firstRecording) << "the recording holds its session";
-    EXPECT_EQ(linesOf(firstRecording).size(), 1u + (kFrames + 1) * 10)
-        << "a header and every step, written out at the close";
+    EXPECT_EQ(linesOf(firstRecording).size(), 2u + (kFrames + 1) * 10)
+        << "a header, every step and the end line, written out at the close";
+    EXPECT_EQ(linesOf(firstRecording).back(), "# end: the recording is whole");
     ASSERT_EQ(delivered.size(), firstDelivered.size());
     for (std::size_t i = 0; i < delivered.size(); ++i) {
         EXPECT_EQ(delivered[i].event, firstDelivered[i].event) << i;

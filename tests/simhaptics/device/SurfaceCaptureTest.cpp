@@ -167,5 +167,37 @@ TEST_F(SurfaceCaptureTest, AWindowLargerThanTheGLRendersGivesNoSurfaceToTouch) {
                            std::to_string(most[0]) + " x " + std::to_string(most[1])));
 }
 
+TEST_F(SurfaceCaptureTest, AReshapeOfTheWindowIsSeenAtTheNextCapture) {
+    constexpr int kBeyond = 20000; // [px] past llvmpipe's 16384
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    if (most[0] >= kBeyond) GTEST_SKIP() << "this GL renders " << most[0] << " pixels wide";
+    ASSERT_TRUE(open(frameClock()));
+    // As a client's reshape callback does: the window's new size, and the viewport on it.
+    const auto reshape = [](int size) {
+        glutReshapeWindow(size, size);
+        glutMainLoopEvent();
+        glViewport(0, 0, size, size);
+    };
+    const struct {
+        const char *name;
+        int size; // [px] of the window
+        bool surface;
+    } steps[] = {
+        {"as opened", kWindowSize, true},
+        {"larger than the GL renders", kBeyond, false},
+        {"back to its size", kWindowSize, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        reshape(step.size);
+        frame(drawSphere);
+        SurfaceInfo info;
+        ASSERT_TRUE(lastSurface(shape, &info));
+        EXPECT_EQ(info.columns * info.rows > 0, step.surface);
+        EXPECT_EQ(info.coverage > 0, step.surface);
+    }
+}
+
 } // namespace
 } // namespace simhaptics::test

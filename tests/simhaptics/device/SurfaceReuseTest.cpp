@@ -10,7 +10,6 @@
 #include "capture/SurfaceCapture.h"
 
 #include <GL/gl.h>
-#include <X11/Xlib.h>
 
 #include <dlfcn.h>
 
@@ -28,18 +27,6 @@ extern "C" void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
     static const Read driver = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "glReadPixels"));
     palpix::test::AllocationCounter::Uncounted inDriver;
     driver(x, y, width, height, format, type, pixels);
-}
-
-// Likewise the window system's: the capture asks the X server for the window's size, and
-// Xlib takes each reply into memory the connection allocates.
-extern "C" __attribute__((visibility("default"))) Status
-XGetGeometry(Display *display, Drawable drawable, Window *root, int *x, int *y, unsigned int *width,
-             unsigned int *height, unsigned int *border, unsigned int *depth) {
-    using Query = Status (*)(Display *, Drawable, Window *, int *, int *, unsigned int *,
-                             unsigned int *, unsigned int *, unsigned int *);
-    static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
-    palpix::test::AllocationCounter::Uncounted inXlib;
-    return xlib(display, drawable, root, x, y, width, height, border, depth);
 }
 
 namespace simhaptics::test {
@@ -62,6 +49,7 @@ void drawSmallerView() {
 }
 
 bool sameBits(const std::vector<float> &a, const std::vector<float> &b) {
+    // memcmp must not be given an empty vector's data, which may be null.
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
@@ -301,7 +289,9 @@ TEST_F(SurfaceReuseTest, RunningFramesAllocateNothingOnTheClientThread) {
     settings.frameClockSteps = 1; // the steps run here too, at hlBeginFrame
     settings.pathFile = writeFile("away.path", "0 0.9 0.9 0.9\n"); // never touches: no callbacks
     ASSERT_TRUE(open(settings));
-    // Shapes that change and shapes that stay: recaptured rows and kept ones.
+    // Shapes that change and shapes that stay: recaptured rows and kept ones. Nothing is
+    // asked of the X server either, whose replies come in memory allocated for them: the
+    // drawable's size is asked once, the viewport staying as it is.
     void (*const draws[])() = {drawSphere, drawSphere, drawSquare, drawRaisedSphere};
     long allocations = 0;
     for (int i = 0; i < kWarmUpFrames + kCountedFrames; ++i) {

@@ -8,11 +8,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace simhaptics {
 namespace {
+
+// The variables' values, in the table's order; nullptr for one unset.
+GivenSettings variables(const char *device, const char *clock, const char *stylus, const char *path,
+                        const char *trace, const char *record, const char *capture = nullptr) {
+    GivenSettings given;
+    given.values = {device, clock, stylus, path, trace, record, capture};
+    return given;
+}
 
 constexpr char kClockError[] = ": expected \"realtime\" or \"frame:MS\" with MS a whole number "
                                "of 1 ms steps from 1 to 60000";
@@ -53,9 +65,9 @@ TEST(SettingsReaderTest, ReadsEachSettingAndNamesAValueNotUnderstood) {
                                           << ", clock " << (c.clock ? c.clock : "(unset)"));
         Settings settings;
         std::string error;
-        ASSERT_EQ(
-            readSettings(c.device, c.clock, nullptr, c.path, c.trace, c.record, &settings, &error),
-            c.read);
+        ASSERT_EQ(readSettings(variables(c.device, c.clock, nullptr, c.path, c.trace, c.record),
+                               &settings, &error),
+                  c.read);
         EXPECT_EQ(error, c.error);
         if (!c.read) continue;
         EXPECT_EQ(settings.deviceAbsent, c.absent);
@@ -92,9 +104,9 @@ TEST(SettingsReaderTest, TheStylusFollowsAPathOrThePointerButNotBoth) {
                                           << ", path " << (c.path ? c.path : "(unset)"));
         Settings settings;
         std::string error;
-        ASSERT_EQ(
-            readSettings(nullptr, nullptr, c.stylus, c.path, nullptr, nullptr, &settings, &error),
-            c.read);
+        ASSERT_EQ(readSettings(variables(nullptr, nullptr, c.stylus, c.path, nullptr, nullptr),
+                               &settings, &error),
+                  c.read);
         EXPECT_EQ(error, c.error);
         if (c.read) {
             EXPECT_EQ(settings.stylus, c.expected);
@@ -123,7 +135,10 @@ TEST(SettingsReaderTest, TheCaptureReadsTheRegionOrTheWholeViewport) {
         Settings settings;
         settings.wholeViewport = !c.wholeViewport; // each value sets it, either way
         std::string error;
-        ASSERT_EQ(readCapture(c.capture, &settings, &error), c.read);
+        ASSERT_EQ(
+            readSettings(variables(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, c.capture),
+                         &settings, &error),
+            c.read);
         EXPECT_EQ(error, c.error);
         if (c.read) {
             EXPECT_EQ(settings.wholeViewport, c.wholeViewport);
@@ -145,8 +160,8 @@ TEST(SettingsReaderTest, AValueIsQuotedShortAndOnOneLine) {
     for (const auto &c : cases) {
         Settings settings;
         std::string error;
-        EXPECT_FALSE(
-            readSettings(nullptr, c.clock, nullptr, nullptr, nullptr, nullptr, &settings, &error));
+        EXPECT_FALSE(readSettings(variables(nullptr, c.clock, nullptr, nullptr, nullptr, nullptr),
+                                  &settings, &error));
         EXPECT_EQ(error, c.error);
     }
 }
@@ -182,6 +197,110 @@ TEST(SettingsReaderTest, ANameThatIsNoSettingIsOneWarningNamingTheSettings) {
     }
 }
 
+TEST(SettingsReaderTest, AHostSettingWinsOverItsVariableAndLinesNameItAsGiven) {
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> environment;
+        HostValues host;
+        bool read;
+        int frameSteps;
+        bool pointer;
+        std::string error;
+    } cases[] = {
+        {"the variable alone", {{"PALPIX_SIM_CLOCK", "frame:5"}}, {}, true, 5, false, ""},
+        {"the property over the variable",
+         {{"PALPIX_SIM_CLOCK", "frame:5"}},
+         {{"palpix.sim.clock", "frame:7"}},
+         true,
+         7,
+         false,
+         ""},
+        {"an empty property: the default, over the variable",
+         {{"PALPIX_SIM_CLOCK", "frame:5"}},
+         {{"palpix.sim.clock", ""}},
+         true,
+         0,
+         false,
+         ""},
+        {"a property for another setting leaves the variable",
+         {{"PALPIX_SIM_CLOCK", "frame:5"}},
+         {{"palpix.sim.stylus", "pointer"}},
+         true,
+         5,
+         true,
+         ""},
+        {"a bad property, though the variable is good",
+         {{"PALPIX_SIM_CLOCK", "frame:5"}},
+         {{"palpix.sim.clock", "fast"}},
+         false,
+         0,
+         false,
+         std::string("palpix-sim: palpix.sim.clock=fast") + kClockError},
+        {"a bad variable, the property not given",
+         {{"PALPIX_SIM_DEVICE", "gone"}},
+         {{"palpix.sim.clock", "frame:2"}},
+         false,
+         0,
+         false,
+         "palpix-sim: PALPIX_SIM_DEVICE=gone: expected \"absent\" or \"present\""},
+        {"a bad capture property",
+         {},
+         {{"palpix.sim.capture", "whole"}},
+         false,
+         0,
+         false,
+         "palpix-sim: palpix.sim.capture=whole: expected \"region\" or \"viewport\""},
+        {"a path variable against a pointer property, each named as given",
+         {{"PALPIX_SIM_PATH", "p.txt"}},
+         {{"palpix.sim.stylus", "pointer"}},
+         false,
+         0,
+         false,
+         "palpix-sim: PALPIX_SIM_PATH=p.txt: a path is for palpix.sim.stylus=path; the pointer "
+         "stylus follows the mouse"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[name, value] : c.environment) setenv(name, value, 1);
+        Settings settings;
+        std::string error;
+        EXPECT_EQ(readSettings(givenSettings(c.host), &settings, &error), c.read);
+        EXPECT_EQ(error, c.error);
+        if (c.read) {
+            EXPECT_EQ(settings.frameClockSteps, c.frameSteps);
+            EXPECT_EQ(settings.stylus == Settings::Stylus::Pointer, c.pointer);
+        }
+        for (const auto &variable : c.environment) unsetenv(variable.first);
+    }
+}
+
+TEST(SettingsReaderTest, AHostNameThatIsNoSettingIsOneWarningNamingTheProperties) {
+    const std::string known = "the settings are palpix.sim.device, palpix.sim.clock, "
+                              "palpix.sim.stylus, palpix.sim.path, palpix.sim.trace, "
+                              "palpix.sim.record and palpix.sim.capture";
+    const struct {
+        HostValues host;
+        std::string warning;
+    } cases[] = {
+        {{}, ""},
+        {{{"palpix.sim.device", "absent"}, {"palpix.sim.capture", ""}}, ""},
+        {{{"palpix.sim.clok", "frame:5"}},
+         "palpix-sim: palpix.sim.clok: not a setting of the simulated device, ignored; " + known},
+        {{{"palpix.sim.CLOCK", "frame:5"}, {"palpix.sim.trace", "j"}, {"PALPIX_SIM_CLOCK", "x"}},
+         "palpix-sim: palpix.sim.CLOCK, PALPIX_SIM_CLOCK: not settings of the simulated device, "
+         "ignored; " +
+             known},
+        {{{"palpix.sim.a", "1"},
+          {"palpix.sim.b", "2"},
+          {"palpix.sim.c\n", "3"},
+          {"palpix.sim.d", "4"}},
+         "palpix-sim: palpix.sim.a, palpix.sim.b, palpix.sim.c\\n and 1 more: not settings of the "
+         "simulated device, ignored; " +
+             known},
+    };
+    for (const auto &c : cases) EXPECT_EQ(unknownHostSettings(c.host), c.warning);
+}
+
 class SettingFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -193,6 +312,10 @@ protected:
         std::filesystem::create_symlink(in("path.txt"), in("link.txt"));
         std::filesystem::create_hard_link(in("path.txt"), in("hard.txt"));
         std::filesystem::create_directory_symlink(folder / "sub", folder / "sublink");
+        // Links to files not made yet: by a relative name, and through a second link.
+        std::filesystem::create_symlink("target.csv", in("dangling.csv"));
+        std::filesystem::create_symlink(in("dangling.csv"), in("chain.csv"));
+        std::filesystem::create_symlink("../new.csv", in("sub/up.csv"));
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -232,6 +355,17 @@ TEST_F(SettingFilesTest, TwoSettingsNamingOneFileAreRefused) {
          "palpix-sim: PALPIX_SIM_RECORD=" + in("sublink/new.csv") +
              ": the same file as PALPIX_SIM_TRACE=" + in("sub/new.csv") + sameAs},
         {"not made yet, two names", "", in("a.csv"), in("b.csv"), ""},
+        {"a link to a file not made yet, and that file", "", in("target.csv"), in("dangling.csv"),
+         "palpix-sim: PALPIX_SIM_RECORD=" + in("dangling.csv") +
+             ": the same file as PALPIX_SIM_TRACE=" + in("target.csv") + sameAs},
+        {"through two links to a file not made yet", "", in("chain.csv"), in("target.csv"),
+         "palpix-sim: PALPIX_SIM_RECORD=" + in("target.csv") +
+             ": the same file as PALPIX_SIM_TRACE=" + in("chain.csv") + sameAs},
+        {"a link in a folder, up to a file not made yet", "", in("sub/up.csv"), in("new.csv"),
+         "palpix-sim: PALPIX_SIM_RECORD=" + in("new.csv") +
+             ": the same file as PALPIX_SIM_TRACE=" + in("sub/up.csv") + sameAs},
+        {"a link to a file not made yet, and another file", "", in("dangling.csv"), in("a.csv"),
+         ""},
         {"a character device twice", "", "/dev/null", "/dev/null", ""},
     };
     for (const auto &c : cases) {
@@ -245,7 +379,22 @@ TEST_F(SettingFilesTest, TwoSettingsNamingOneFileAreRefused) {
         EXPECT_EQ(error, c.error);
     }
     EXPECT_FALSE(std::filesystem::exists(in("out.csv"))) << "nothing made, nothing emptied";
+    EXPECT_FALSE(std::filesystem::exists(in("target.csv"))) << "nothing made through a link";
     EXPECT_EQ(std::filesystem::file_size(in("path.txt")), 8u);
+}
+
+TEST_F(SettingFilesTest, TheRefusalNamesEachSettingAsItWasGiven) {
+    Settings settings;
+    settings.traceFile = in("target.csv");
+    settings.recordFile = in("dangling.csv");
+    SettingNames names = variableNames();
+    for (const char *&name : names)
+        if (std::string_view(name) == "PALPIX_SIM_RECORD") name = "palpix.sim.record";
+    std::string error;
+    EXPECT_FALSE(checkFilesDistinct(settings, &error, names));
+    EXPECT_EQ(error, "palpix-sim: palpix.sim.record=" + in("dangling.csv") +
+                         ": the same file as PALPIX_SIM_TRACE=" + in("target.csv") +
+                         "; give each setting a file of its own");
 }
 
 } // namespace

@@ -203,7 +203,8 @@ public final class HapticDevice implements AutoCloseable {
      *     if the device thread failed before it could answer (the cause says why), or if the
      *     library gave no answer within {@value #START_DEADLINE_SECONDS} s
      * @throws UnsatisfiedLinkError if the native library cannot be loaded; the message lists
-     *     every place tried and why each failed ({@link #startFailure} then says {@link
+     *     every place tried and why each failed, or, when the JVM denies native access, names
+     *     the option that grants it ({@link #startFailure} then says {@link
      *     StartFailure#LIBRARY_NOT_LOADED})
      */
     public boolean start(int width, int height) {

@@ -34,21 +34,29 @@ import java.util.Set;
  *
  * <ol>
  *   <li>the folders of the system property {@value #PATH_PROPERTY}, when it is given;
+ *   <li>when these classes are linked into the runtime image (jlink, jpackage), the image's own
+ *       library folder, where the module's jmod put the libraries;
  *   <li>the library folder of an installed palpix, found from the folder of this jar;
  *   <li>the folders of {@code java.library.path};
- *   <li>the copy this jar carries for the platform, extracted once into a private per-user cache
- *       folder named by the copy's hash.
+ *   <li>the copy this jar carries for the platform, extracted once into a private cache folder
+ *       named by the copy's hash: under {@value #CACHE_PROPERTY} when that is given, else under
+ *       the user's cache ({@code $XDG_CACHE_HOME}, else {@code $HOME/.cache}, else {@code
+ *       user.home}'s).
  * </ol>
  *
  * <p>When none loads, one {@link UnsatisfiedLinkError} lists every place tried and why each
- * failed. The cache is safe to share between JVMs that start at once (each file is written under
- * a name of its own and renamed into place) and against files planted by another user (the
- * folders are made 0700, and every folder and file must be the user's own and writable by no one
- * else, or it is refused). Not thread-safe: the caller loads once, under a lock.
+ * failed. When the JVM denies this module native access, the first load throws one that names
+ * the option to add, and no other place is tried. The cache is safe to share between JVMs that
+ * start at once (each file is written under a name of its own and renamed into place) and
+ * against files planted by another user (the folders are made 0700, and every folder and file
+ * must be the user's own and writable by no one else, or it is refused). Not thread-safe: the
+ * caller loads once, under a lock.
  */
 final class NativeLoader {
     /** Folders to look in first, separated as on {@code java.library.path}. */
     static final String PATH_PROPERTY = "palpix.library.path";
+    /** The folder that holds the extracted copies, instead of the user's cache. */
+    static final String CACHE_PROPERTY = "palpix.cache.dir";
     /** The jar's resources, relative to this package. */
     private static final String RESOURCES = "natives/";
     /** What an installed palpix's jar says about where its JNI library is. */
@@ -58,10 +66,17 @@ final class NativeLoader {
     private static final String LIBRARY_LIST = "libraries";
     /** The cache folder's name under the user's cache. */
     private static final String CACHE_NAME = "palpix";
+    /** The URL scheme of classes linked into the runtime image. */
+    private static final String RUNTIME_IMAGE_SCHEME = "jrt";
+    /** The runtime image's folder of native libraries, under java.home: jlink puts a jmod's there. */
+    private static final String RUNTIME_LIBRARY_FOLDER = "lib";
     /** Linux's folder of the calling process, owned by the user it runs as. */
     private static final String PROCESS_FOLDER = "/proc/self/";
     /** Hex digits of the content hash that name a cache folder (128 bits). */
     private static final int HASH_DIGITS = 32;
+    /** The java option that grants native access, and its word for the class path. */
+    private static final String NATIVE_ACCESS_OPTION = "--enable-native-access=";
+    private static final String ALL_UNNAMED = "ALL-UNNAMED";
     private static final Set<PosixFilePermission> PRIVATE_FOLDER =
             PosixFilePermissions.fromString("rwx------");
     private static final Set<PosixFilePermission> EXTRACTED_FILE =
@@ -85,6 +100,7 @@ final class NativeLoader {
     static void load(String libraryName) {
         NativeLoader loader = new NativeLoader(libraryName);
         if (loader.fromFolders(PATH_PROPERTY)
+                || loader.fromRuntimeImage()
                 || loader.installed()
                 || loader.fromFolders("java.library.path")
                 || loader.extracted()) {
@@ -107,6 +123,34 @@ final class NativeLoader {
             }
         }
         return false;
+    }
+
+    /**
+     * The runtime image's library folder, when these classes are linked into the image: the
+     * module's jmod put its libraries there. Not a place otherwise, so not listed then.
+     */
+    private boolean fromRuntimeImage() {
+        URL location = ownLocation();
+        if (location == null || !location.getProtocol().equals(RUNTIME_IMAGE_SCHEME)) {
+            return false;
+        }
+        String where = "the runtime image " + location;
+        List<String> names;
+        try {
+            names = listed(platform());
+        } catch (IOException unreadable) {
+            tried.add(where + ": " + unreadable.getMessage());
+            return false;
+        }
+        if (names == null) {
+            tried.add(where + ": the module lists no libraries for " + platform());
+            return false;
+        }
+        Path folder = Paths.get(System.getProperty("java.home"), RUNTIME_LIBRARY_FOLDER);
+        for (String name : names) {
+            if (!loadFile(where, folder.resolve(name))) return false;
+        }
+        return true;
     }
 
     /** The installed layout: the library's folder relative to the real folder of this jar. */
@@ -134,10 +178,15 @@ final class NativeLoader {
         return loadFile(where + " beside " + jar, folder.resolve(fileName));
     }
 
+    /** Where these classes come from: a jar, a folder, the runtime image; null if unknown. */
+    private static URL ownLocation() {
+        CodeSource source = NativeLoader.class.getProtectionDomain().getCodeSource();
+        return source == null ? null : source.getLocation();
+    }
+
     /** The real path of the jar that holds these classes. */
     private static Path ownJar() throws IOException {
-        CodeSource source = NativeLoader.class.getProtectionDomain().getCodeSource();
-        URL location = source == null ? null : source.getLocation();
+        URL location = ownLocation();
         if (location == null) throw new IOException("the classes come from no known place");
         Path path;
         try {
@@ -195,17 +244,26 @@ final class NativeLoader {
 
     /** The platform's libraries by file name, in load order; null when the jar has none. */
     private static Map<String, byte[]> bundled(String platform) throws IOException {
-        String folder = RESOURCES + platform + "/";
-        byte[] list = resource(folder + LIBRARY_LIST);
-        if (list == null) return null;
+        List<String> names = listed(platform);
+        if (names == null) return null;
         Map<String, byte[]> libraries = new LinkedHashMap<>();
-        for (String name : new String(list, StandardCharsets.UTF_8).split("\n")) {
-            if (name.isEmpty()) continue;
-            byte[] content = resource(folder + name);
+        for (String name : names) {
+            byte[] content = resource(RESOURCES + platform + "/" + name);
             if (content == null) throw new IOException("this jar lists " + name + " but lacks it");
             libraries.put(name, content);
         }
         return libraries;
+    }
+
+    /** The names of the platform's libraries, in load order; null when the module lists none. */
+    private static List<String> listed(String platform) throws IOException {
+        byte[] list = resource(RESOURCES + platform + "/" + LIBRARY_LIST);
+        if (list == null) return null;
+        List<String> names = new ArrayList<>();
+        for (String name : new String(list, StandardCharsets.UTF_8).split("\n")) {
+            if (!name.isEmpty()) names.add(name);
+        }
+        return names;
     }
 
     private static byte[] resource(String name) throws IOException {
@@ -222,9 +280,10 @@ final class NativeLoader {
         // The process's own folder belongs to the user it runs as, whether or not that user
         // has a name.
         UserPrincipal user = Files.getOwner(Paths.get(PROCESS_FOLDER));
-        Path userCache = userCache();
-        Files.createDirectories(userCache);
-        Path palpix = privateFolder(userCache.resolve(CACHE_NAME), user);
+        Path cache = cacheFolder();
+        Path parent = cache.getParent();
+        if (parent != null) Files.createDirectories(parent);
+        Path palpix = privateFolder(cache, user);
         Path folder = privateFolder(palpix.resolve(hash(libraries)), user);
         for (Map.Entry<String, byte[]> library : libraries.entrySet()) {
             Path file = folder.resolve(library.getKey());
@@ -238,16 +297,37 @@ final class NativeLoader {
         return folder;
     }
 
-    /** $XDG_CACHE_HOME when it is an absolute path, else ~/.cache. */
+    /** The folder that holds the hash folders: {@value #CACHE_PROPERTY}, or the user's own. */
+    private static Path cacheFolder() throws IOException {
+        String chosen = System.getProperty(CACHE_PROPERTY);
+        if (chosen == null || chosen.isEmpty()) return userCache().resolve(CACHE_NAME);
+        Path folder = Paths.get(chosen);
+        if (!folder.isAbsolute()) {
+            throw new IOException(CACHE_PROPERTY + " is \"" + chosen + "\", not an absolute path");
+        }
+        return folder;
+    }
+
+    /**
+     * $XDG_CACHE_HOME, else $HOME/.cache, each when it is an absolute path, else the cache under
+     * {@code user.home}: the environment first, as every other program of the user's session
+     * finds its cache, also when HOME was set apart from the password entry (a sandbox, a
+     * test); the ownership checks refuse a folder that is not the user's either way.
+     */
     private static Path userCache() throws IOException {
         String xdg = System.getenv("XDG_CACHE_HOME");
-        if (xdg != null && Paths.get(xdg).isAbsolute()) return Paths.get(xdg);
-        Path home = Paths.get(System.getProperty("user.home"));
-        if (!home.isAbsolute()) {
-            throw new IOException("no cache folder: XDG_CACHE_HOME is not an absolute path, "
-                    + "and neither is the home folder, \"" + home + "\"");
+        if (isAbsolute(xdg)) return Paths.get(xdg);
+        String home = System.getenv("HOME");
+        if (!isAbsolute(home)) home = System.getProperty("user.home");
+        if (!isAbsolute(home)) {
+            throw new IOException("no cache folder: neither XDG_CACHE_HOME nor HOME is an absolute "
+                    + "path, nor is user.home, \"" + home + "\"");
         }
-        return home.resolve(".cache");
+        return Paths.get(home, ".cache");
+    }
+
+    private static boolean isAbsolute(String path) {
+        return path != null && !path.isEmpty() && Paths.get(path).isAbsolute();
     }
 
     /** Makes the folder 0700 if missing; refuses one that is not the user's alone to write. */
@@ -336,6 +416,23 @@ final class NativeLoader {
         } catch (UnsatisfiedLinkError failed) {
             tried.add(where + ": " + file + ": " + failed.getMessage());
             return false;
+        } catch (IllegalCallerException denied) {
+            throw nativeAccessDenied(denied);
         }
+    }
+
+    /**
+     * The JVM refuses this module every load ({@code --illegal-native-access=deny}): the error
+     * names the option that grants it, for the module these classes are in.
+     */
+    private UnsatisfiedLinkError nativeAccessDenied(IllegalCallerException denied) {
+        Module module = NativeLoader.class.getModule();
+        String granted = module.isNamed() ? module.getName() : ALL_UNNAMED;
+        String whom = module.isNamed() ? "the module " + granted : "the class path";
+        UnsatisfiedLinkError error = new UnsatisfiedLinkError("palpix: cannot load its native "
+                + "library " + fileName + ": the JVM denies native access to " + whom
+                + "; run java with " + NATIVE_ACCESS_OPTION + granted);
+        error.initCause(denied);
+        return error;
     }
 }

@@ -15,7 +15,10 @@ public enum StartFailure {
     BAD_DEVICE_SETTINGS("bad-device-settings"),
     /** No X display could be opened: {@code DISPLAY} is not set or names no X server. */
     NO_DISPLAY("no-display"),
-    /** The native library could not be loaded: {@code start} threw the UnsatisfiedLinkError. */
+    /**
+     * The native library could not be loaded, or the JVM denies native access: {@code start}
+     * threw the UnsatisfiedLinkError.
+     */
     LIBRARY_NOT_LOADED("library-not-loaded");
 
     /** The word the native library writes for this cause. */

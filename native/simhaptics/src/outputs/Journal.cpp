@@ -1,16 +1,11 @@
 #include "outputs/Journal.h"
 
-#include "outputs/NumberText.h"
-
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 namespace simhaptics {
 
 namespace {
-
-constexpr int kGeneralDigits = 6; // of %g
 
 struct Named {
     unsigned int value;
@@ -46,47 +41,23 @@ const char *nameOf(const Named (&names)[N], unsigned int value, HexText &text) {
 
 } // namespace
 
-JournalLine::JournalLine(const char *first) {
-    buffer[0] = '\0';
-    append(first, std::strlen(first));
-}
-
-void JournalLine::append(const char *text, std::size_t length) {
-    const std::size_t room = kCapacity - 1 - used;
-    if (length > room) length = room;
-    std::memcpy(buffer + used, text, length);
-    used += length;
-    buffer[used] = '\0';
-}
-
 JournalLine &JournalLine::word(const char *text) {
-    append(" ", 1);
-    append(text, std::strlen(text));
+    line.text(' ').text(text);
     return *this;
 }
 
 JournalLine &JournalLine::number(double value) {
-    char text[64];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kGeneralDigits);
-    append(" ", 1);
-    append(text, static_cast<std::size_t>(end.ptr - text));
+    line.text(' ').general(value);
     return *this;
 }
 
 JournalLine &JournalLine::fixed(double value) {
-    char text[kFixedTextCapacity];
-    const std::size_t length = formatFixed(value, text);
-    append(" ", 1);
-    append(text, length);
+    line.text(' ').fixed(value);
     return *this;
 }
 
 JournalLine &JournalLine::count(long long value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value);
-    append(" ", 1);
-    append(text, static_cast<std::size_t>(end.ptr - text));
+    line.text(' ').whole(value);
     return *this;
 }
 

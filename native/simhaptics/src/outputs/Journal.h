@@ -8,6 +8,7 @@
 // device through journalled calls. Client thread, and closeAtExit on any.
 #pragma once
 
+#include "outputs/LineText.h"
 #include "outputs/OutputFile.h"
 
 #include <HD/hd.h>
@@ -18,10 +19,11 @@
 
 namespace simhaptics {
 
-// One journal line, in a fixed buffer: words past its end are cut.
+// One journal line, its words separated by single blanks, in a fixed buffer: words
+// past its end are cut.
 class JournalLine {
 public:
-    explicit JournalLine(const char *first);
+    explicit JournalLine(const char *first) : line(first) {}
 
     JournalLine &word(const char *text);
     JournalLine &number(double value);   // as %g
@@ -32,16 +34,13 @@ public:
     JournalLine &object(HLuint object);  // HL_OBJECT_ANY or the id
     JournalLine &result() { return word("="); }
 
-    const char *text() const { return buffer; }
-    std::size_t size() const { return used; }
+    const char *text() const { return line.data(); }
+    std::size_t size() const { return line.size(); }
 
     static constexpr std::size_t kCapacity = 512; // with the terminating zero
 
 private:
-    void append(const char *text, std::size_t length);
-
-    char buffer[kCapacity];
-    std::size_t used = 0;
+    LineText<kCapacity> line;
 };
 
 class Journal {

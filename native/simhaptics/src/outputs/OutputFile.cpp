@@ -1,5 +1,6 @@
 #include "outputs/OutputFile.h"
 
+#include "outputs/LineText.h"
 #include "outputs/QuotedValue.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -43,19 +43,13 @@ ssize_t writeWithoutSigpipe(int fd, const char *text, std::size_t length) {
     return written;
 }
 
-constexpr char kMarkStart[] = "# ";
-constexpr std::size_t kMarkCapacity = sizeof kMarkStart + 24 + sizeof OutputFile::kLostMark;
+// "# N lines lost here: ...", with its line end.
+using LostMark = LineText<24 + sizeof OutputFile::kLostMark + 4>;
 
-// "# N lines lost here: ...", with its line end; returns its length.
-std::size_t lostMark(std::uint64_t lines, char (&mark)[kMarkCapacity]) {
-    std::size_t length = sizeof kMarkStart - 1;
-    std::memcpy(mark, kMarkStart, length);
-    length = static_cast<std::size_t>(
-        std::to_chars(mark + length, mark + kMarkCapacity, lines).ptr - mark);
-    std::memcpy(mark + length, OutputFile::kLostMark, sizeof OutputFile::kLostMark - 1);
-    length += sizeof OutputFile::kLostMark - 1;
-    mark[length++] = '\n';
-    return length;
+LostMark lostMark(std::uint64_t lines) {
+    LostMark mark;
+    mark.text("# ").whole(lines).text(OutputFile::kLostMark).text('\n');
+    return mark;
 }
 
 std::size_t linesIn(const char *text, std::size_t length) {
@@ -165,15 +159,14 @@ void OutputFile::write(const char *text, std::size_t length) {
     if (fd < 0) return;
     sendKept();
     if (unmarked > 0) {
-        char mark[kMarkCapacity];
-        const std::size_t markLength = lostMark(unmarked, mark);
+        const LostMark mark = lostMark(unmarked);
         // The mark waits until it fits, so that it stands just before the next line kept.
-        if (keptEnd - keptStart + markLength > kBufferSize) {
+        if (keptEnd - keptStart + mark.size() > kBufferSize) {
             countLost(text, length);
             return;
         }
         unmarked = 0;
-        put(mark, markLength);
+        put(mark.data(), mark.size());
     }
     put(text, length);
 }

@@ -1,44 +1,20 @@
 #include "outputs/Recording.h"
 
-#include "outputs/NumberText.h"
+#include "outputs/LineText.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace simhaptics {
 
 namespace {
 
-constexpr std::size_t kLongestLine = 11 * kFixedTextCapacity + 64; // [bytes]
+// [bytes] a step's line: its time, nine numbers as %.6f and a shape id.
+constexpr std::size_t kLongestLine = 11 * kNumberTextCapacity + 64;
+using RecordingLine = LineText<kLongestLine>;
 
-class LineText {
-public:
-    void add(const char *text, std::size_t length) {
-        std::memcpy(line + used, text, length);
-        used += length;
-    }
-    void fixed(double value) {
-        char text[kFixedTextCapacity];
-        add(",", 1);
-        add(text, formatFixed(value, text));
-    }
-    void whole(unsigned long long value) {
-        char text[32];
-        add(text,
-            static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
-    }
-    void vector(const Vec3 &v) {
-        fixed(v.x);
-        fixed(v.y);
-        fixed(v.z);
-    }
-    const char *text() const { return line; }
-    std::size_t size() const { return used; }
-
-private:
-    char line[kLongestLine];
-    std::size_t used = 0;
-};
+void addVector(RecordingLine &line, const Vec3 &v) {
+    line.text(',').fixed(v.x).text(',').fixed(v.y).text(',').fixed(v.z);
+}
 
 } // namespace
 
@@ -74,31 +50,26 @@ void Recording::writeRest() {
     if (!steps) return;
     steps->takeAll([this](const StepRecord &step) { writeStep(step); });
     writeLost(steps->lostSinceLastKept());
+    keep(kEndLine, sizeof kEndLine - 1);
     flush();
 }
 
 void Recording::writeStep(const StepRecord &step) {
     writeLost(step.lostBefore);
-    LineText line;
-    line.whole(static_cast<unsigned long long>(step.time));
-    line.vector(step.device.stylus);
-    line.vector(step.device.proxy);
-    line.vector(step.device.force);
-    line.add(",", 1);
-    line.whole(step.shape);
-    line.add("\n", 1);
-    keep(line.text(), line.size());
+    RecordingLine line;
+    line.whole(step.time);
+    addVector(line, step.device.stylus);
+    addVector(line, step.device.proxy);
+    addVector(line, step.device.force);
+    line.text(',').whole(step.shape).text('\n');
+    keep(line.data(), line.size());
 }
 
 void Recording::writeLost(std::uint64_t lost) {
     if (lost == 0) return;
-    LineText line;
-    const char before[] = "# ";
-    const char after[] = " steps lost here: the recording was not drained in time\n";
-    line.add(before, sizeof before - 1);
-    line.whole(lost);
-    line.add(after, sizeof after - 1);
-    keep(line.text(), line.size());
+    RecordingLine line;
+    line.text("# ").whole(lost).text(" steps lost here: the recording was not drained in time\n");
+    keep(line.data(), line.size());
 }
 
 void Recording::keep(const char *text, std::size_t length) {

@@ -2,7 +2,10 @@
 // servo step puts its steps into a bounded ring; the client thread writes them out at
 // each hlBeginFrame and hlEndFrame, and at shutdown and exit. When the ring was full, a
 // line of its own says how many steps were lost there. Numbers are written as %.6f,
-// so that two runs under the frame clock write the same file byte for byte.
+// so that two runs under the frame clock write the same file byte for byte. A recording
+// that the device finished, at the session's end or at exit, ends with kEndLine; one
+// without it was cut short (the process killed, or ended without its exit handlers as
+// at the X server's end).
 #pragma once
 
 #include "outputs/OutputFile.h"
@@ -19,6 +22,7 @@ class Recording {
 public:
     static constexpr char kHeader[] = "time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,"
                                       "proxy_z,force_x,force_y,force_z,shape\n";
+    static constexpr char kEndLine[] = "# end: the recording is whole\n";
 
     // Starts `file` with the header and a ring of `ringSteps` steps; false when it cannot
     // be written.
@@ -30,14 +34,14 @@ public:
     // Client thread: writes the steps taken so far.
     void drain();
 
-    // Once the servo has stopped: writes what is left and the steps lost at the end,
-    // and closes the file.
+    // Once the servo has stopped: writes what is left, the steps lost at the end and
+    // kEndLine, and closes the file.
     void finish();
     // The same from an exit handler, which waits only briefly for the client thread.
     void finishAtExit();
 
 private:
-    void writeRest();
+    void writeRest(); // and the end line
     void writeStep(const StepRecord &step);
     void writeLost(std::uint64_t steps);
     void keep(const char *text, std::size_t length); // into the buffer

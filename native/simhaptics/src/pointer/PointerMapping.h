@@ -8,7 +8,7 @@
 #include "capture/Matrix4.h"
 #include "shared/PointerSample.h"
 
-#include <simhaptics/Simulator.h>
+#include "pointer/PointerState.h"
 
 namespace simhaptics {
 

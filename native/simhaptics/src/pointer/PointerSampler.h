@@ -5,7 +5,7 @@
 
 #include "shared/PointerSample.h"
 
-#include <simhaptics/Simulator.h>
+#include "pointer/PointerState.h"
 
 #include <deque>
 #include <optional>

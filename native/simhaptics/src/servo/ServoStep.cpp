@@ -38,10 +38,12 @@ void ServoStep::run() {
             ++holds;
             lastHold = static_cast<double>(time);
         }
+        ++heldSteps;
     }
     holding = unseen;
     state = DeviceState{
-        stylus, outcome.state.proxy, outcome.force, static_cast<double>(time), holds, lastHold};
+        stylus,   outcome.state.proxy, outcome.force, static_cast<double>(time), holds, lastHold,
+        heldSteps};
     exchange.setDevice(state);
 
     if (outcome.change == ContactChange::Touch) raise(HL_EVENT_TOUCH, outcome.changedShape);

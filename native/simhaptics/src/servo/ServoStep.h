@@ -38,9 +38,10 @@ private:
     std::shared_ptr<const SurfaceSet> surfaces; // of the last frame the client ended
     WorkspaceMapping mapping;                   // the client's, as of the step's start
     ContactState contact;
-    bool holding = false;    // the last step held the contact: its decision read unseen pixels
-    std::uint64_t holds = 0; // begun since the device opened
-    double lastHold = 0;     // [ms] when the last one began
+    bool holding = false;        // the last step held the contact: its decision read unseen pixels
+    std::uint64_t holds = 0;     // begun since the device opened
+    double lastHold = 0;         // [ms] when the last one began
+    std::uint64_t heldSteps = 0; // that held, since the device opened
     DeviceState state;
     Vec3 lastMotionStylus; // [view units] the stylus and the proxy at the last motion event
     Vec3 lastMotionProxy;

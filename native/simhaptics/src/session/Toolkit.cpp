@@ -69,19 +69,36 @@ HDErrorInfo Toolkit::getError() {
 
 bool Toolkit::settingsForOpening(Settings *settings) {
     std::string error;
-    if (state.givenSettings) {
-        *settings = *state.givenSettings;
+    GivenSettings given;
+    if (state.fixedSettings) {
+        *settings = *state.fixedSettings;
     } else {
-        const std::string unknown = unknownSettingsInEnvironment();
-        if (!unknown.empty()) printLine(unknown); // a warning: the device still opens
-        if (!readSettingsFromEnvironment(settings, &error)) {
+        HostValues host;
+        {
+            const std::lock_guard<std::mutex> lock(hostSettingsLock);
+            host = hostSettings;
+        }
+        // Warnings: the device still opens.
+        for (const std::string &unknown :
+             {unknownSettingsInEnvironment(), unknownHostSettings(host)})
+            if (!unknown.empty()) printLine(unknown);
+        given = givenSettings(host);
+        if (!readSettings(given, settings, &error)) {
             printLine(error);
             return false;
         }
     }
-    if (checkFilesDistinct(*settings, &error)) return true;
+    if (checkFilesDistinct(*settings, &error, given.names)) return true;
     printLine(error);
     return false;
+}
+
+void Toolkit::useHostSettings(const char *const *names, const char *const *values, int count) {
+    HostValues given;
+    for (int i = 0; names != nullptr && values != nullptr && i < count; ++i)
+        if (names[i] != nullptr && values[i] != nullptr) given.emplace_back(names[i], values[i]);
+    const std::lock_guard<std::mutex> lock(hostSettingsLock);
+    hostSettings = std::move(given);
 }
 
 bool Toolkit::startJournal(const Settings &settings) {
@@ -270,7 +287,7 @@ void Toolkit::endShape() {
     DepthSurface captured = session.capture.capture(session.shapeId, pool.previous(session.shapeId),
                                                     pool.room(session.shapeId, *session.exchange),
                                                     regional ? &cover : nullptr);
-    const SurfaceCapture::Unrenderable &beyond = session.capture.lastUnrenderable();
+    const Unrenderable &beyond = session.capture.lastUnrenderable();
     const DepthSurface::Region &read = captured.region();
     JournalLine line("surface");
     line.count(session.shapeId);
@@ -334,9 +351,7 @@ std::optional<Vec3> Toolkit::deviceValue(HLenum pname) const {
     }
 }
 
-// --- test-facing ------------------------------------------------------------------
-
-void Toolkit::useSettings(const Settings &settings) { state.givenSettings = settings; }
+// --- the exit ---------------------------------------------------------------------
 
 void Toolkit::stopAtExit() {
     // A session's end holds it only for calls that do not wait; were one stopped after
@@ -347,38 +362,6 @@ void Toolkit::stopAtExit() {
         if (state.session.recording) state.session.recording->finishAtExit();
     }
     state.journal.closeAtExit();
-}
-
-void Toolkit::shutdown() {
-    endSession();
-    state = State();
-}
-
-void Toolkit::queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]) {
-    const Vec3 position{viewPosition[0], viewPosition[1], viewPosition[2]};
-    state.session.exchange->queueInjected(
-        HapticEvent{event, object, DeviceState{position, position, Vec3{}}});
-}
-
-void Toolkit::injectPointer(const PointerState &pointer) { state.session.pointer.inject(pointer); }
-
-bool Toolkit::lastSurface(HLuint shape, SurfaceInfo *info) const {
-    const DepthSurface *surface = state.session.surfaces.latest(shape);
-    if (surface == nullptr) return false;
-    info->shape = shape;
-    info->coverage = surface->coverage();
-    info->zMin = surface->zMin();
-    info->zMax = surface->zMax();
-    info->column = surface->region().column;
-    info->row = surface->region().row;
-    info->columns = surface->region().columns;
-    info->rows = surface->region().rows;
-    info->viewportWidth = surface->columns();
-    info->viewportHeight = surface->rows();
-    constexpr std::size_t kMapsPerShape = 2;
-    info->keptBytes = state.session.capture.keptBytes(shape) +
-                      kMapsPerShape * surface->heightMap().capacity() * sizeof(float);
-    return true;
 }
 
 } // namespace simhaptics

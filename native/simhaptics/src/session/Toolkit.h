@@ -1,7 +1,8 @@
 // The client side of the simulated device: what each toolkit call does. The calls'
 // public layer (hd.cpp, hl.cpp) checks their arguments and writes their journal lines;
 // what it hands on here is what the simulation does, and the lines that report its own
-// doings ("surface", "event"). Simulator.cpp forwards the test-facing controls.
+// doings ("surface", "event"). The tests' variant of the library adds its controls
+// (simhaptics/Simulator.h), which reach the state here as ToolkitControls.
 //
 // Threads: everything here belongs to the client thread (the toolkit's caller) except
 // `exchange`, which guards itself, and what `clock` runs on the servo thread.
@@ -17,6 +18,8 @@
 #include "servo/ServoClock.h"
 #include "session/EventCallbacks.h"
 #include "session/ShapeIds.h"
+#include "settings/Settings.h"
+#include "settings/SettingsReader.h"
 #include "shared/DepthSurface.h"
 #include "shared/Exchange.h"
 #include "shared/HapticEvent.h"
@@ -24,7 +27,6 @@
 
 #include <HD/hd.h>
 #include <HL/hl.h>
-#include <simhaptics/Simulator.h>
 
 #include <cstdint>
 #include <deque>
@@ -74,16 +76,15 @@ public:
     // the device does not know.
     std::optional<Vec3> deviceValue(HLenum pname) const;
 
-    void useSettings(const Settings &settings);
-    void shutdown();
-    void queueEvent(HLenum event, HLuint object, const HLdouble viewPosition[3]);
-    bool lastSurface(HLuint shape, SurfaceInfo *info) const;
-    void injectPointer(const PointerState &pointer);
+    // The host's settings from now on, in place of those it gave before; any thread.
+    void useHostSettings(const char *const *names, const char *const *values, int count);
 
     // Ends the servo thread and writes out the recording; for the exit handler.
     void stopAtExit();
 
 private:
+    friend class ToolkitControls;
+
     // A session: from the first hdInitDevice that opens the device until hdDisableDevice
     // closes the last one open; then a new one is made by assignment, so that the next
     // open starts as the first did.
@@ -121,7 +122,8 @@ private:
     // Everything from the first call until shutdown, which resets it by assignment. The
     // journal carries on from one session to the next.
     struct State {
-        std::optional<Settings> givenSettings; // by useSettings, until shutdown
+        // Fixed by the tests' controls, in place of the host's and the environment's.
+        std::optional<Settings> fixedSettings;
         Journal journal;
         std::deque<HDErrorInfo> pendingErrors;
         Session session;
@@ -138,6 +140,9 @@ private:
     void journalHolds();
 
     State state;
+    // The host's settings, which a host may give on another thread than the toolkit's.
+    std::mutex hostSettingsLock;
+    HostValues hostSettings; // guarded by hostSettingsLock
     // Held where the servo clock and the recording are made and where they end: the exit
     // handler may run on another thread than the client's, while a session ends.
     std::mutex servoLifetime;

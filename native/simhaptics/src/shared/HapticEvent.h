@@ -18,7 +18,8 @@ struct DeviceState {
     // Holds begun since the device opened: steps whose stylus lay outside the captured
     // region, where the contact and the proxy stayed as they were; and when the last began.
     std::uint64_t holds = 0;
-    double lastHold = 0; // [ms]
+    double lastHold = 0;         // [ms]
+    std::uint64_t heldSteps = 0; // steps that held, since the device opened
 };
 
 struct HapticEvent {

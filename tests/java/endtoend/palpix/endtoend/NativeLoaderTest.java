@@ -1,6 +1,7 @@
 package palpix.endtoend;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
@@ -13,6 +14,7 @@ import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
 import java.util.ArrayList;
 import java.util.Comparator;
+import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
@@ -40,6 +42,7 @@ class NativeLoaderTest {
     private static final String JAR_LIBRARY = "/palpix/haptics/natives/linux-x86_64/" + JNI_LIBRARY;
     private static final String OTHER_USER = "nobody";
     private static final int UNCAUGHT_ERROR_STATUS = 1;
+    private static final String CACHE_PROPERTY = "palpix.cache.dir";
 
     @Test
     void jvmsStartingAtOnceShareAFreshCache() throws Exception {
@@ -163,13 +166,7 @@ class NativeLoaderTest {
         try (ChildProcess second = host(cache)) {
             second.tell("start", "64", "64");
             second.endInput();
-            assertEquals(UNCAUGHT_ERROR_STATUS, second.awaitExit(), second.transcript());
-            List<String> stderr = second.stderr();
-            assertEquals("Exception in thread \"main\" java.lang.UnsatisfiedLinkError: palpix: "
-                    + "cannot load its native library " + JNI_LIBRARY + "; tried, in this order:",
-                    stderr.get(0), second.transcript());
-            List<String> tried = stderr.stream().skip(1).takeWhile(line -> line.startsWith("  "))
-                    .collect(Collectors.toList());
+            List<String> tried = placesTried(second);
             assertEquals("  palpix.library.path: not set", tried.get(0), second.transcript());
             assertTrue(tried.get(1).startsWith("  the installed layout beside "),
                     second.transcript());
@@ -181,11 +178,143 @@ class NativeLoaderTest {
         }
     }
 
+    /** A child's java options and environment, which choose where the cache goes. */
+    record Choice(List<String> options, Map<String, String> environment) {}
+
+    /** One way to choose the cache, given a scratch folder. */
+    interface Chooser {
+        Choice in(Path scratch);
+    }
+
+    /** The folders that a choice below may pick, relative to the scratch folder. */
+    private static final List<String> CACHE_FOLDERS =
+            List.of("chosen", "xdg/palpix", "home/.cache/palpix");
+
+    static Stream<Arguments> cacheChoices() {
+        return Stream.of(
+                Arguments.of(CACHE_PROPERTY + ", before XDG_CACHE_HOME", (Chooser) scratch ->
+                        new Choice(List.of("-D" + CACHE_PROPERTY + "=" + scratch.resolve("chosen")),
+                                Map.of("XDG_CACHE_HOME", scratch.resolve("xdg").toString())),
+                        "chosen"),
+                Arguments.of("XDG_CACHE_HOME, before HOME", (Chooser) scratch ->
+                        new Choice(List.of(), Map.of(
+                                "XDG_CACHE_HOME", scratch.resolve("xdg").toString(),
+                                "HOME", scratch.resolve("home").toString())),
+                        "xdg/palpix"),
+                // An empty XDG_CACHE_HOME counts as unset.
+                Arguments.of("HOME, not the home of the password entry", (Chooser) scratch ->
+                        new Choice(List.of(), Map.of("XDG_CACHE_HOME", "",
+                                "HOME", scratch.resolve("home").toString())),
+                        "home/.cache/palpix"));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("cacheChoices")
+    void theCacheGoesWhereTheSettingsSay(String name, Chooser chooser, String expected)
+            throws Exception {
+        Path scratch = freshCache("choice");
+        Choice choice = chooser.in(scratch);
+        try (ChildProcess host = host(choice.options(), choice.environment())) {
+            host.tell("start", "64", "64");
+            host.awaitLine(line -> line.equals("started\tfalse"), "start's outcome");
+            host.endInput();
+            host.assertEndedWith(0);
+            assertEquals(List.of(), host.stderr(), host.transcript());
+        }
+        Path cache = scratch.resolve(expected);
+        Path folder = onlyFolder(cache);
+        assertEquals(List.of(JNI_LIBRARY, DEPENDENCY), names(folder));
+        for (Path made : List.of(cache, folder)) {
+            assertEquals("rwx------",
+                    PosixFilePermissions.toString(Files.getPosixFilePermissions(made)), made.toString());
+        }
+        for (String other : CACHE_FOLDERS) {
+            if (!other.equals(expected)) {
+                assertFalse(Files.exists(scratch.resolve(other)), other + " is not the cache");
+            }
+        }
+    }
+
+    /** A {@value #CACHE_PROPERTY} given, and why the cache there is refused. */
+    record Refusal(String property, String why) {}
+
+    /** Prepares the chosen folder (or does not); returns what is given and the refusal. */
+    interface Preparation {
+        Refusal prepare(Path chosen) throws IOException;
+    }
+
+    static Stream<Arguments> refusedChoices() {
+        return Stream.of(
+                Arguments.of("a relative path", (Preparation) chosen -> new Refusal(
+                        "relative/cache",
+                        CACHE_PROPERTY + " is \"relative/cache\", not an absolute path"), false),
+                Arguments.of("a link to a folder of the user's", (Preparation) chosen -> {
+                    Path real = Files.createDirectory(chosen.resolveSibling("real"),
+                            PosixFilePermissions.asFileAttribute(
+                                    PosixFilePermissions.fromString("rwx------")));
+                    Files.createSymbolicLink(chosen, real);
+                    return new Refusal(chosen.toString(), chosen + " is not a folder: refused");
+                }, false),
+                Arguments.of("a folder that others may write", (Preparation) chosen -> {
+                    Files.createDirectory(chosen);
+                    Files.setPosixFilePermissions(chosen,
+                            PosixFilePermissions.fromString("rwxrwx---"));
+                    return new Refusal(chosen.toString(),
+                            chosen + " may be written by others (rwxrwx---): refused");
+                }, false),
+                Arguments.of("another user's folder", (Preparation) chosen -> {
+                    giveAway(Files.createDirectory(chosen));
+                    return new Refusal(chosen.toString(),
+                            chosen + " belongs to nobody, not to root: refused");
+                }, true));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("refusedChoices")
+    void aChosenCacheHasTheChecksOfTheDefault(String name, Preparation preparation,
+            boolean asRoot) throws Exception {
+        assumeTrue(!asRoot || System.getProperty("user.name").equals("root"),
+                "only root can give a file to another user");
+        Path scratch = Files.createDirectories(freshCache("chosen"));
+        Refusal refusal = preparation.prepare(scratch.resolve("chosen"));
+        try (ChildProcess host = host(List.of("-D" + CACHE_PROPERTY + "=" + refusal.property()),
+                environment(scratch))) {
+            host.tell("start", "64", "64");
+            host.endInput();
+            List<String> tried = placesTried(host);
+            assertEquals("  the jar's own copy for linux-x86_64: " + refusal.why(),
+                    tried.get(tried.size() - 1), host.transcript());
+        }
+    }
+
+    /**
+     * The places listed by the UnsatisfiedLinkError that ended the host, which started once
+     * and failed, each line indented.
+     */
+    private static List<String> placesTried(ChildProcess host) throws InterruptedException {
+        assertEquals(UNCAUGHT_ERROR_STATUS, host.awaitExit(), host.transcript());
+        List<String> stderr = host.stderr();
+        assertEquals("Exception in thread \"main\" java.lang.UnsatisfiedLinkError: palpix: "
+                + "cannot load its native library " + JNI_LIBRARY + "; tried, in this order:",
+                stderr.get(0), host.transcript());
+        return stderr.stream().skip(1).takeWhile(line -> line.startsWith("  "))
+                .collect(Collectors.toList());
+    }
+
     /** A host shell with nothing but native access: no library path of any kind. */
     private static ChildProcess host(Path cache) throws IOException {
-        return ChildProcess.run(List.of(TestSettings.javaExecutable(), "-Xcheck:jni",
-                ChildProcess.CLASS_PATH_NATIVE_ACCESS, "-cp", TestSettings.hostClassPath(),
-                HostShell.class.getName()), environment(cache));
+        return host(List.of(), environment(cache));
+    }
+
+    private static ChildProcess host(List<String> options, Map<String, String> environment)
+            throws IOException {
+        List<String> command = new ArrayList<>(List.of(TestSettings.javaExecutable(),
+                "-Xcheck:jni", ChildProcess.CLASS_PATH_NATIVE_ACCESS));
+        command.addAll(options);
+        command.addAll(List.of("-cp", TestSettings.hostClassPath(), HostShell.class.getName()));
+        Map<String, String> settings = new HashMap<>(environment);
+        settings.put("PALPIX_SIM_DEVICE", "absent");
+        return ChildProcess.run(command, settings);
     }
 
     private static Map<String, String> environment(Path cache) {
