@@ -46,6 +46,7 @@ std::set<std::string> definedDynamicSymbols(const std::string &library) {
 struct Library {
     const char *path;
     const char *init;
+    const char *simulatorSettings;
     const char *canvasWindow;
     const char *canvasRelease;
 };
@@ -56,17 +57,18 @@ class Exports : public ::testing::TestWithParam<Library> {};
 
 TEST_P(Exports, OnlyThePackagesNativeMethods) {
     EXPECT_THAT(definedDynamicSymbols(GetParam().path),
-                ::testing::UnorderedElementsAre(GetParam().init, GetParam().canvasWindow,
-                                                GetParam().canvasRelease));
+                ::testing::UnorderedElementsAre(GetParam().init, GetParam().simulatorSettings,
+                                                GetParam().canvasWindow, GetParam().canvasRelease));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, Exports,
     ::testing::Values(Library{PALPIX_ALT_LIBRARY, "Java_org_example_rehab_1lab_HapticDevice_init",
+                              "Java_org_example_rehab_1lab_HapticDevice_useSimulatorSettings",
                               "Java_org_example_rehab_1lab_CanvasWindow_windowOf",
                               "Java_org_example_rehab_1lab_CanvasWindow_release"},
-                      Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT, PALPIX_MAIN_CANVAS_WINDOW,
-                              PALPIX_MAIN_CANVAS_RELEASE}));
+                      Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT, PALPIX_MAIN_SIMULATOR_SETTINGS,
+                              PALPIX_MAIN_CANVAS_WINDOW, PALPIX_MAIN_CANVAS_RELEASE}));
 
 // A host of the package, its native init resolved in the library built for it.
 jobject loadedHost(jobject host) {

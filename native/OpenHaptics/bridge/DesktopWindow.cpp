@@ -12,7 +12,11 @@
 
 namespace {
 
-constexpr long kIconicState = 3;    // of WM_STATE's first item
+// Of WM_STATE's first item. A manager that keeps a window it has put out of sight (i3's
+// scratchpad and other workspaces unmap its frame) marks it withdrawn; a window not yet
+// managed has no WM_STATE at all.
+constexpr long kWithdrawnState = 0;
+constexpr long kIconicState = 3;
 constexpr long kMostNetStates = 32; // read of _NET_WM_STATE; a window has a handful
 
 void nameWindow(Display *display, Window window, Atom pidAtom) {
@@ -67,7 +71,7 @@ bool anyItem(const DesktopWatch &watch, Atom property, long most, Test test) {
 bool readSetAside(const DesktopWatch &watch) {
     const long hidden = static_cast<long>(watch.atoms[kNetWmStateHidden]);
     return anyItem(watch, watch.atoms[kWmState], 1,
-                   [](long state) { return state == kIconicState; }) ||
+                   [](long state) { return state == kIconicState || state == kWithdrawnState; }) ||
            anyItem(watch, watch.atoms[kNetWmState], kMostNetStates,
                    [hidden](long state) { return state == hidden; });
 }
@@ -117,6 +121,20 @@ bool windowSetAside(DesktopWatch &watch) {
         watch.stateRead = true;
     }
     return watch.setAside;
+}
+
+bool readWindowArea(const DesktopWatch &watch, WindowArea &area) {
+    if (watch.connection == nullptr) return false;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(watch.connection, watch.window, &attributes) == 0) return false;
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    if (XTranslateCoordinates(watch.connection, watch.window, attributes.root, 0, 0, &x, &y,
+                              &child) == 0)
+        return false;
+    area = WindowArea{x, y, attributes.width, attributes.height};
+    return true;
 }
 
 bool windowViewable(const DesktopWatch &watch) {

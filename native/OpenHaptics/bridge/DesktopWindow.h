@@ -26,10 +26,22 @@ void introduceWindow(DesktopWatch &watch);
 // Device thread, as a session's window goes: the watch of it ends.
 void forgetWindow(DesktopWatch &watch);
 
-// Whether the window manager marks the window hidden (_NET_WM_STATE_HIDDEN) or iconic
-// (WM_STATE Iconic): the user has set it aside, mapped or not. Asks the X server only after
-// the manager changed one of the two.
+// Whether the window manager marks the window hidden (_NET_WM_STATE_HIDDEN), iconic (WM_STATE
+// Iconic) or withdrawn while it keeps it (WM_STATE Withdrawn: i3's scratchpad and other
+// workspaces, whose frames it unmaps): the user has set it aside, mapped or not. Asks the X
+// server only after the manager changed one of the two.
 bool windowSetAside(DesktopWatch &watch);
+
+// The window's inner area on the screen, in the X server's pixels, its corner in root
+// coordinates: what a host that places windows of its own beside it needs. Asks the X
+// server. False, and `area` untouched, when the window is not watched.
+struct WindowArea {
+    int x = 0;      // [px] from the screen's left edge
+    int y = 0;      // [px] from the screen's top edge
+    int width = 0;  // [px]
+    int height = 0; // [px]
+};
+bool readWindowArea(const DesktopWatch &watch, WindowArea &area);
 
 // Whether the window is viewable (it and the frame the window manager put it in are
 // mapped): one that GLUT does not draw is covered by other windows. Asks the X server.

@@ -78,10 +78,8 @@ void printLine(std::FILE *stream, const char *text) {
 // so that it runs before them. Each step does so the first time in the process only, and
 // is a pause point every time.
 void holdAfterFirst(bool &done) {
-    if (done)
-        pausePoint();
-    else
-        holdDeviceThreadBeforeLaterExitHandlers();
+    if (done) pausePoint();
+    else holdDeviceThreadBeforeLaterExitHandlers();
     done = true;
 }
 
@@ -162,9 +160,21 @@ void takeEndRequest(Session &s) {
                                                                           : kStopClosed;
 }
 
+// "X Y WIDTH HEIGHT" [px], the window's inner area on the screen, for the first frame's
+// report to a host that ends sessions; empty for one of the raw contract. It asks the X
+// server, so it is read before the host's monitor is taken.
+void describeShownWindow(const Session &s, char (&args)[kArgsSize]) {
+    args[0] = '\0';
+    WindowArea area;
+    if (!hostPolicy().shownReportCarriesArea || !readWindowArea(s.desktop, area)) return;
+    std::snprintf(args, sizeof args, "%d %d %d %d", area.x, area.y, area.width, area.height);
+}
+
 // The frame's one stay under the host's monitor. A dispose is looked at first, so a
 // command pending with it is not taken. True when a command came into the session's message.
 bool readHostRequests(Session &s) {
+    char shownArgs[kArgsSize];
+    if (!s.windowDisplaySent) describeShownWindow(s, shownArgs);
     const JavaCallScope inJava;
     enterHostMonitor();
     if (readHostFlag(javaBindings.disposeFieldID)) {
@@ -172,7 +182,7 @@ bool readHostRequests(Session &s) {
         exitHostMonitor();
         return false;
     }
-    if (!s.windowDisplaySent) sendReport("window.display"); // the first frame reports it
+    if (!s.windowDisplaySent) sendReport("window.display", shownArgs); // the first frame's
     s.windowDisplaySent = true;
     const bool got = readHostFlag(javaBindings.messageReadyFieldID);
     if (got) readIncomingMessage(s.incoming);
@@ -306,16 +316,15 @@ void settleEndWithHost() {
 // A timer's: GLUT runs timers after a round's events and destroys the windows asked for at
 // the end of that round, with no event read in between. A window manager's close read in
 // that round has destroyed the window already; a destroy asked for before the round began
-// would then free it a second time.
-void destroyWindowCallback(int, void *data) {
-    const Session &s = sessionOf(data);
-    if (s.window != 0) glutDestroyWindow(s.window);
+// would then free it a second time. GLUT's ids are never reused, so only `window` goes.
+void destroyWindowCallback(int window, void *data) {
+    if (sessionOf(data).window == window) glutDestroyWindow(window);
 }
 
 // The window goes once, whichever of the session's end and the window manager's close
 // destroys it, and leaves the screen before the session's end is reported.
 void destroyWindow(Session &s) {
-    if (s.window != 0) glutTimerFuncUcall(0, destroyWindowCallback, 0, &s);
+    if (s.window != 0) glutTimerFuncUcall(0, destroyWindowCallback, s.window, &s);
     const auto giveUp = std::chrono::steady_clock::now() + kWindowDestroyLimit;
     while (s.window != 0 && std::chrono::steady_clock::now() < giveUp) glutMainLoopEvent();
     sendWindowDestroyed();

@@ -17,11 +17,13 @@ struct HostPolicy {
     bool reportsStartFailure;     // failureCause (and windowSizeLimit) say why a start failed
     bool refusesOversizeWindow;   // else a window beyond what the GL renders is made smaller
     bool returnsFromInit;         // init returns at the session's end; else GLUT's loop never does
+    bool shownReportCarriesArea;  // "window.display"'s args: the window's place; else empty
 };
 
-constexpr HostPolicy kRawHostPolicy{HostKind::Raw, false, false, false, false, false, false, false};
+constexpr HostPolicy kRawHostPolicy{HostKind::Raw, false, false, false, false,
+                                    false,         false, false, false};
 constexpr HostPolicy kSessionHostPolicy{
-    HostKind::EndsSessions, true, true, true, true, true, true, true};
+    HostKind::EndsSessions, true, true, true, true, true, true, true, true};
 
 constexpr const HostPolicy &policyOf(HostKind kind) {
     return kind == HostKind::EndsSessions ? kSessionHostPolicy : kRawHostPolicy;

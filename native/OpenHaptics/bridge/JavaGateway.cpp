@@ -231,9 +231,9 @@ void sendMessage(const Message *message) {
     if (!javaBindings.callFailed) deliver(message);
 }
 
-void sendReport(const char *command) {
+void sendReport(const char *command, const char *args) {
     Message report;
-    fillMessage(report, 0, command, "");
+    fillMessage(report, 0, command, args);
     sendMessage(&report);
 }
 

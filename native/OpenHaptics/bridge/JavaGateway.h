@@ -74,8 +74,8 @@ void readIncomingMessage(Message &message);
 // returns (bridge/ProcessEnd.h).
 void sendMessage(const Message *message);
 
-// A report of the library's own: `command`, no argument, ID 0; built on the stack.
-void sendReport(const char *command);
+// A report of the library's own: `command` and `args`, ID 0; built on the stack.
+void sendReport(const char *command, const char *args);
 
 // Why a session ended, in the args of its "stop" (hosts that end sessions only).
 constexpr char kStopClosed[] = "closed";                           // the host's close

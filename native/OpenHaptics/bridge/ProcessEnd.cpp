@@ -161,6 +161,8 @@ void skipExitHandlersWhen(bool (*lost)()) { rule.connectionLost.store(lost); }
 
 bool onDeviceThread() { return isDeviceThread(); }
 
+bool processEnding() { return rule.ender.load() != Ender::Nobody; }
+
 void pausePoint() {
     if (isDeviceThread() && rule.ender.load() == Ender::Elsewhere) holdForever();
 }

@@ -92,6 +92,8 @@ void holdDeviceThreadForExit();
 void skipExitHandlersWhen(bool (*lost)());
 
 bool onDeviceThread();
+// Some thread has begun to end the process; its end and status stand.
+bool processEnding();
 // Device thread: stops here for good when another thread is ending the process.
 void pausePoint();
 

@@ -75,8 +75,13 @@ bool windowConnectionLostAtExit() {
     fail(line);
 }
 
+// Another thread's error goes to the handler before ours, unless the process is ending: a
+// window toolkit's thread still runs while the exit handlers tear windows down, and its
+// errors then (a focus given to a window going away) must not end the process a second
+// time, with another status.
 int onXError(Display *display, XErrorEvent *error) {
-    if (!onDeviceThread()) return passOn(state.previousErrorHandler.load(), display, error);
+    if (!onDeviceThread())
+        return processEnding() ? 0 : passOn(state.previousErrorHandler.load(), display, error);
     if (errorOfCanvasGoing(display, error->resourceid)) return 0;
     // The server destroys a killed client's windows once it has closed the client's
     // connection: an error about them on another connection of this thread (the desktop

@@ -9,11 +9,11 @@ import palpix.haptics.Shape;
 import palpix.haptics.StopCause;
 
 /**
- * The demo in a terminal: prints every report, switches between sphere and square every few
- * seconds, and closes the session after the given time, when Enter is pressed or when the
- * session ends by itself (the window closed); then {@code main} returns. With the pointer stylus
- * the user strokes the shape: no timer then (unless SECONDS is given), and any other key
- * switches the shape.
+ * The demo in a terminal: prints every report (each contact's positions summed up in one
+ * line), switches between sphere and square every few seconds, and closes the session after
+ * the given time, when Enter is pressed or when the session ends by itself (the window closed);
+ * then {@code main} returns. With the pointer stylus the user strokes the shape: no timer then
+ * (unless SECONDS is given), and any other key switches the shape.
  */
 final class ConsoleDemo {
     private static final long DEFAULT_DURATION = 20000; // [ms]

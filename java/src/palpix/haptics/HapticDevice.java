@@ -1,11 +1,11 @@
 package palpix.haptics;
 
 import java.awt.Canvas;
-import java.util.ArrayDeque;
 import java.util.Objects;
 import java.util.Optional;
-import java.util.Queue;
+import java.util.concurrent.Executor;
 import java.util.concurrent.TimeUnit;
+import palpix.haptics.Commands.Command;
 
 /**
  * The haptic workspace: one window whose single shape, a sphere or a square, can also be felt on
@@ -41,6 +41,20 @@ import java.util.concurrent.TimeUnit;
  * listener, {@link #send} and {@link #change} never wait (their commands are queued, and frames
  * take them in order, one each), {@link #close} asks for the end and returns at once, and {@link
  * #start} is refused.
+ *
+ * <p>Swing: the device thread is not Swing's event dispatch thread (EDT), so a listener that runs
+ * there must not touch Swing components. {@link #withEvents(Executor, HapticEventListener)
+ * withEvents(SwingUtilities::invokeLater, listener)} gives every event on the EDT instead, the
+ * latest position only while the EDT is behind. From a listener on the device thread, hand work
+ * on with {@code invokeLater}, never {@code invokeAndWait}: an EDT in {@link #close} waits for
+ * the device thread, which would wait for the EDT, until close gives up after {@value
+ * #CLOSE_DEADLINE_SECONDS} s. Called on the EDT, {@link #start} waits for the device to answer
+ * (tens of milliseconds, at most {@value #START_DEADLINE_SECONDS} s), {@link #change} and {@link
+ * #send} for a frame to take the command pending before theirs (a few milliseconds; a hidden
+ * window takes none, at most {@value #SEND_DEADLINE_SECONDS} s), {@link #close} for the window
+ * to go (tens of milliseconds), and {@link #dispose} not at all. During a contact a position
+ * comes at most once a frame, about a hundred or two a second. The first frame's {@link
+ * HapticEvent.WindowShown} says where the window lies on the screen, in the X server's pixels.
  *
  * <p>{@link #dispose} ends the whole process instead, with exit status 255, within a frame
  * (within 50 ms when the window is hidden), once the listener has received "stop" (empty args)
@@ -132,8 +146,8 @@ public final class HapticDevice implements AutoCloseable {
      * then hold for good.
      */
     private volatile boolean unanswered;
-    /** The listener's commands that wait for the pending one to be taken; by the monitor. */
-    private final Queue<Command> queued = new ArrayDeque<>();
+    /** The pending command and the listener's behind it; guarded by the monitor. */
+    private final Commands commands = new Commands(this);
     private final ListenerGuard guard;
 
     private enum State {
@@ -151,9 +165,6 @@ public final class HapticDevice implements AutoCloseable {
             this.description = description;
         }
     }
-
-    /** One command for the contract's fields. */
-    private record Command(String word, String args, int id) {}
 
     /**
      * @param listener receives every report, on the device thread
@@ -178,6 +189,12 @@ public final class HapticDevice implements AutoCloseable {
 
     /** Runs on the device thread: returns once the session has ended, or its start failed. */
     native void init(int width, int height);
+
+    /**
+     * On the device thread, just before init: the simulated device's settings from the host,
+     * {@code palpix.sim.*} property names and their values, in place of those given before.
+     */
+    static native void useSimulatorSettings(String[] names, String[] values);
 
     /**
      * Opens the haptic device and, when it opened, the window of the given size; waits for the
@@ -217,6 +234,7 @@ public final class HapticDevice implements AutoCloseable {
                     + " thread, which runs the session's end; start from another thread");
         }
         checkAnswered();
+        guard.primeListener();
         // A session whose end has begun (its listener may have heard "stop" already) is let go.
         boolean interrupted = awaitEndingSession();
         try {
@@ -343,8 +361,8 @@ public final class HapticDevice implements AutoCloseable {
      * @throws InterruptedException if interrupted while waiting for the commands ahead
      */
     public void change(Shape shape, int id) throws InterruptedException {
-        submit(new Command("change", Objects.requireNonNull(shape, "shape must not be null")
-                .word(), id), true);
+        submit(new Command(Command.SHAPE_CHANGE,
+                Objects.requireNonNull(shape, "shape must not be null").word(), id), true);
     }
 
     /**
@@ -454,7 +472,8 @@ public final class HapticDevice implements AutoCloseable {
         guard.beginSession();
         try {
             SessionKeeper keeper = SessionKeeper.start(this::keepSession);
-            DeviceThread.run(() -> runSession(width, height));
+            SimulatorProperties simulator = SimulatorProperties.collect();
+            DeviceThread.run(() -> runSession(width, height, simulator));
             return keeper;
         } catch (Error failure) {
             // No thread could be made: nothing entered the library.
@@ -507,7 +526,7 @@ public final class HapticDevice implements AutoCloseable {
         keeper.answered();
         synchronized (this) {
             while (inLibrary) {
-                feedQueued();
+                commands.feed();
                 try {
                     wait(WAIT_SLICE); // the library's notify, as it takes a command, wakes it
                 } catch (InterruptedException e) {
@@ -518,9 +537,10 @@ public final class HapticDevice implements AutoCloseable {
     }
 
     /** On the device thread: one session, from the binding to the library's return. */
-    private void runSession(int width, int height) {
+    private void runSession(int width, int height, SimulatorProperties simulator) {
         Throwable failure = null;
         try {
+            simulator.handToLibrary();
             init(width, height);
         } catch (Throwable thrown) {
             failure = thrown;
@@ -530,9 +550,7 @@ public final class HapticDevice implements AutoCloseable {
             settleAnswer();
             if (state == State.RUNNING || state == State.CLOSING) {
                 state = State.CLOSED;
-                // What the ended session left is not the next one's.
-                messageReady = false;
-                queued.clear();
+                commands.drop();
             }
             dispose = false;
             closeRequested = false;
@@ -543,7 +561,10 @@ public final class HapticDevice implements AutoCloseable {
         }
     }
 
-    /** From the listener's guard, on the device thread: the listener threw. */
+    /**
+     * From the listener's guard, on the device thread, or from an executor's relay, on the
+     * executor's thread: the listener threw.
+     */
     void endOnListenerFailure() {
         synchronized (this) {
             settleAnswer();
@@ -659,32 +680,32 @@ public final class HapticDevice implements AutoCloseable {
             settleAnswer();
             checkAccepts(shapeChange);
             if (shapeChange && replacesPendingShape()) {
-                write(next);
+                commands.write(next);
                 return;
             }
-            while (commandsAhead()) {
+            while (commands.ahead()) {
                 long left = deadline - System.nanoTime(); // [ns]
                 if (left <= 0) {
                     throw new IllegalStateException("the device took no command within "
                             + SEND_DEADLINE_SECONDS + " s (a hidden or minimised window takes"
                             + " none); \"" + next.word() + " " + next.args() + "\" was not sent");
                 }
-                feedQueued();
+                commands.feed();
                 TimeUnit.NANOSECONDS.timedWait(this, Math.min(left, WAIT_SLICE_NANOS));
                 settleAnswer();
                 checkAccepts(shapeChange);
             }
-            write(next);
+            commands.write(next);
         }
     }
 
     /** On the device thread, which must never wait for itself. Guarded by the monitor. */
     private void submitFromListener(Command next, boolean shapeChange) {
         checkAccepts(shapeChange);
-        if (seenState() == State.RUNNING && commandsAhead()) {
-            queued.add(next); // the keeper hands it on as the library takes the one ahead
+        if (seenState() == State.RUNNING && commands.ahead()) {
+            commands.queue(next); // the keeper hands it on as the library takes the one ahead
         } else if (!messageReady || shapeChange && replacesPendingShape()) {
-            write(next);
+            commands.write(next);
         } else {
             throw new IllegalStateException("a command already waits for the next start, and"
                     + " the listener cannot wait for it; send it once the session runs");
@@ -702,23 +723,7 @@ public final class HapticDevice implements AutoCloseable {
     /** No session takes commands, and the one pending is a shape: a new shape replaces it. */
     private boolean replacesPendingShape() {
         boolean noSession = state == State.NEW || state == State.CLOSED || state == State.FAILED;
-        return noSession && (!messageReady || command.equals("change"));
-    }
-
-    private boolean commandsAhead() {
-        return messageReady || !queued.isEmpty();
-    }
-
-    /** The next queued command into the contract, once the library took the one before. */
-    private void feedQueued() {
-        if (!messageReady && !queued.isEmpty()) write(queued.remove());
-    }
-
-    private void write(Command next) {
-        command = next.word();
-        args = next.args();
-        ID = next.id();
-        messageReady = true;
+        return noSession && commands.pendingIsShape();
     }
 
     private static void checkLength(String what, String text, int maxBytes) {
@@ -728,5 +733,31 @@ public final class HapticDevice implements AutoCloseable {
                     + " bytes of modified UTF-8, more than the " + maxBytes + " that fit: \""
                     + text + "\"");
         }
+    }
+
+    /**
+     * A device whose reports reach {@code listener} as typed events through {@code executor}:
+     * each event is handed to it, so that with {@code SwingUtilities::invokeLater} the listener
+     * runs on Swing's event dispatch thread, and may touch Swing there. While the executor is
+     * behind, positions coalesce: the listener gets the latest position, never a backlog; {@link
+     * HapticEvent.Touch}, {@link HapticEvent.WindowShown} and {@link HapticEvent.Stopped} are
+     * never dropped and keep their order. The device thread never waits for the executor.
+     *
+     * <p>An exception from the listener ends the session as {@link StopCause#LISTENER_FAILED}:
+     * the listener hears nothing more of it but its {@link HapticEvent.Stopped}, and the
+     * exception goes on to the executor's thread, as any task's would (the event dispatch thread
+     * hands it to its uncaught-exception handler). An executor that refuses a task fails the
+     * session the same way.
+     *
+     * @param executor runs the deliveries, e.g. {@code SwingUtilities::invokeLater}
+     * @param listener receives every report as a {@link HapticEvent}, on the executor's thread
+     * @return a device not yet started
+     * @throws NullPointerException if {@code executor} or {@code listener} is null
+     */
+    public static HapticDevice withEvents(Executor executor, HapticEventListener listener) {
+        EventRelay relay = new EventRelay(executor, listener);
+        HapticDevice device = new HapticDevice(relay);
+        relay.onListenerFailure(device::endOnListenerFailure);
+        return device;
     }
 }

@@ -8,27 +8,42 @@ import java.util.Optional;
  * report becomes exactly one event, by {@link #of}:
  *
  * <ul>
- *   <li>"window.display", "", 0: {@link WindowShown};
+ *   <li>"window.display", "X Y WIDTH HEIGHT" (whole numbers; empty from a host of the raw
+ *       contract), 0: {@link WindowShown};
  *   <li>"touch", "yes" or "no", the shape's id: {@link Touch};
  *   <li>"position", "X Y", the shape's id: {@link Position};
  *   <li>"stop", the cause's word, 0: {@link Stopped}, whatever the word: an unknown one gives
  *       {@link StopCause#UNKNOWN}, since a host must never miss the end of a session;
  *   <li>anything else, or a known word whose argument does not fit its record (a position that
- *       is not two finite numbers, a touch neither "yes" nor "no", a window.display with an
- *       argument): {@link Unrecognised}, which keeps the report as it came.
+ *       is not two finite numbers, a touch neither "yes" nor "no", a window.display that is not
+ *       four whole numbers with a positive size): {@link Unrecognised}, which keeps the report
+ *       as it came.
  * </ul>
  *
  * <p>Reading a report never throws: the device thread, which delivers it, must not fail over a
  * text it did not expect.
  */
 public sealed interface HapticEvent {
-    /** The window showed its first frame: the workspace runs. */
-    record WindowShown() implements HapticEvent {}
+    /**
+     * The window showed its first frame: the workspace runs. Its inner area on the screen is
+     * given as the X server has it, in the server's pixels (not scaled as AWT's coordinates may
+     * be), from the screen's top left corner: what a host needs to place windows of its own
+     * beside it. All four are 0 when the report gave no area (a host that binds the library's
+     * fields itself hears none).
+     *
+     * @param x the area's left edge [pixels]
+     * @param y the area's top edge [pixels]
+     * @param width the area's width [pixels]
+     * @param height the area's height [pixels]
+     */
+    record WindowShown(int x, int y, int width, int height) implements HapticEvent {}
 
     /**
      * The stylus came into contact with the shape, or left it.
      *
-     * @param shapeId the touched shape's id
+     * @param shapeId the touched shape's id: the haptic toolkit's for the one touchable shape
+     *     (the same for the sphere and the square), not the id given with {@link
+     *     HapticDevice#change}, which no report carries back
      * @param touching true when the contact began ("yes"), false when it ended ("no")
      */
     record Touch(int shapeId, boolean touching) implements HapticEvent {}
@@ -97,7 +112,9 @@ public sealed interface HapticEvent {
         if (command == null || args == null) return new Unrecognised(command, args, id);
         switch (command) {
             case "window.display":
-                if (args.isEmpty()) return new WindowShown();
+                if (args.isEmpty()) return new WindowShown(0, 0, 0, 0);
+                WindowShown shown = windowArea(args);
+                if (shown != null) return shown;
                 break;
             case "touch":
                 if (args.equals("yes")) return new Touch(id, true);
@@ -121,6 +138,36 @@ public sealed interface HapticEvent {
                 break;
         }
         return new Unrecognised(command, args, id);
+    }
+
+    /**
+     * The area of "X Y WIDTH HEIGHT", four whole numbers apart by single spaces, the size
+     * positive; null for any other text.
+     */
+    private static WindowShown windowArea(String args) {
+        int[] values = new int[4];
+        int from = 0;
+        for (int i = 0; i < values.length; i++) {
+            int to = i < values.length - 1 ? args.indexOf(' ', from) : args.length();
+            if (to < 0) return null;
+            Integer value = wholeNumber(args.substring(from, to));
+            if (value == null) return null;
+            values[i] = value;
+            from = to + 1;
+        }
+        if (values[2] <= 0 || values[3] <= 0) return null;
+        return new WindowShown(values[0], values[1], values[2], values[3]);
+    }
+
+    /** An optional minus and at most nine digits (no int overflows); null for anything else. */
+    private static Integer wholeNumber(String text) {
+        int start = text.startsWith("-") ? 1 : 0;
+        int digits = text.length() - start;
+        if (digits < 1 || digits > 9) return null;
+        for (int i = start; i < text.length(); i++) {
+            if (text.charAt(i) < '0' || text.charAt(i) > '9') return null;
+        }
+        return Integer.parseInt(text);
     }
 
     /**

@@ -15,11 +15,17 @@ import java.util.Objects;
  * device thread and must return quickly, never waiting on the device; an exception it throws is
  * the listener's failure, which ends the session, and the session's {@link HapticEvent.Stopped}
  * carries that exception as its {@link HapticEvent.Stopped#error}.
+ *
+ * <p>Given with an executor, {@link HapticDevice#withEvents(java.util.concurrent.Executor,
+ * HapticEventListener)}, {@link #onEvent} runs on the executor's thread instead (Swing's event
+ * dispatch thread for {@code SwingUtilities::invokeLater}), and may take its time there: the
+ * device thread never waits for it, and positions coalesce meanwhile.
  */
 @FunctionalInterface
 public interface HapticEventListener {
     /**
-     * Called once per report, on the device thread.
+     * Called once per report, on the device thread (or the executor's; positions may coalesce
+     * there).
      *
      * @param event the report, typed; never null
      */

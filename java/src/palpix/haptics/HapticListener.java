@@ -15,7 +15,9 @@ package palpix.haptics;
  *       not start; {@link HapticDevice#startFailure} says why). The "stop" of a {@link
  *       HapticDevice#dispose} has empty args, and the process ends after it. A host that binds
  *       the library's fields and calls its init itself always hears empty args;
- *   <li>"window.display", "", 0: the first frame of the window;
+ *   <li>"window.display", "X Y WIDTH HEIGHT", 0: the first frame of the window, with its inner
+ *       area on the screen in the X server's pixels (see {@link HapticEvent.WindowShown}); a
+ *       host that binds the library's fields and calls its init itself hears empty args;
  *   <li>"touch", "yes" or "no", the shape's id: the stylus came into contact with the shape or
  *       left it;
  *   <li>"position", "X Y" (two decimals with six places, e.g. "0.500000 0.500000"), an object id:

@@ -25,6 +25,11 @@ final class ListenerGuard extends HapticListener {
         this.listener = listener;
     }
 
+    /** On the starting thread, first: an executor's first use is not the device thread's. */
+    void primeListener() {
+        if (listener instanceof EventRelay) ((EventRelay) listener).prime();
+    }
+
     /** Before a session is handed to the device thread. */
     void beginSession() {
         failure = null;

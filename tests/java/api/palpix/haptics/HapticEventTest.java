@@ -15,7 +15,12 @@ class HapticEventTest {
     static Stream<Arguments> reports() {
         return Stream.of(
                 // What the library sends.
-                Arguments.of("window.display", "", 0, new HapticEvent.WindowShown()),
+                Arguments.of("window.display", "120 80 500 400", 0,
+                        new HapticEvent.WindowShown(120, 80, 500, 400)),
+                Arguments.of("window.display", "-1 -1 300 300", 0,
+                        new HapticEvent.WindowShown(-1, -1, 300, 300)),
+                // A host of the raw contract: no area.
+                Arguments.of("window.display", "", 0, new HapticEvent.WindowShown(0, 0, 0, 0)),
                 Arguments.of("touch", "yes", 3, new HapticEvent.Touch(3, true)),
                 Arguments.of("touch", "no", 3, new HapticEvent.Touch(3, false)),
                 Arguments.of("position", "0.731250 0.500000", 1,
@@ -41,6 +46,23 @@ class HapticEventTest {
                 Arguments.of("touch", "maybe", 1, raw("touch", "maybe", 1)),
                 Arguments.of("touch", "", 1, raw("touch", "", 1)),
                 Arguments.of("window.display", "now", 0, raw("window.display", "now", 0)),
+                Arguments.of("window.display", "1 2 3", 0, raw("window.display", "1 2 3", 0)),
+                Arguments.of("window.display", "1 2 3 4 5", 0,
+                        raw("window.display", "1 2 3 4 5", 0)),
+                Arguments.of("window.display", "1  2 3 4", 0,
+                        raw("window.display", "1  2 3 4", 0)),
+                Arguments.of("window.display", "1 2 0 4", 0, raw("window.display", "1 2 0 4", 0)),
+                Arguments.of("window.display", "1 2 3 -4", 0,
+                        raw("window.display", "1 2 3 -4", 0)),
+                Arguments.of("window.display", "1 2 3 4 ", 0,
+                        raw("window.display", "1 2 3 4 ", 0)),
+                Arguments.of("window.display", "1.5 2 3 4", 0,
+                        raw("window.display", "1.5 2 3 4", 0)),
+                Arguments.of("window.display", "- 2 3 4", 0, raw("window.display", "- 2 3 4", 0)),
+                Arguments.of("window.display", "+1 2 3 4", 0,
+                        raw("window.display", "+1 2 3 4", 0)),
+                Arguments.of("window.display", "9999999999 2 3 4", 0,
+                        raw("window.display", "9999999999 2 3 4", 0)),
                 Arguments.of("position", "0.5", 1, raw("position", "0.5", 1)),
                 Arguments.of("position", "0.5 0.5 0.5", 1, raw("position", "0.5 0.5 0.5", 1)),
                 Arguments.of("position", "0.5  0.5", 1, raw("position", "0.5  0.5", 1)),
@@ -73,11 +95,12 @@ class HapticEventTest {
     void theRawListenerHandsEveryReportOnTypedAndInOrder() {
         List<HapticEvent> heard = new ArrayList<>();
         HapticListener raw = HapticEventListener.asHapticListener(heard::add);
-        raw.addMessage("window.display", "", 0);
+        raw.addMessage("window.display", "0 0 300 300", 0);
         raw.addMessage("touch", "yes", 1);
         raw.addMessage("position", "0.5 oops", 1);
         raw.addMessage("stop", "closed", 0);
-        assertEquals(List.of(new HapticEvent.WindowShown(), new HapticEvent.Touch(1, true),
+        assertEquals(List.of(new HapticEvent.WindowShown(0, 0, 300, 300),
+                new HapticEvent.Touch(1, true),
                 raw("position", "0.5 oops", 1), new HapticEvent.Stopped(StopCause.CLOSED)),
                 heard);
     }

@@ -40,7 +40,8 @@ class ListenerGuardTest {
         });
 
         assertEquals(List.of(THROWN), handled);
-        assertEquals(List.of(new HapticEvent.WindowShown(), new HapticEvent.Touch(1, true),
+        assertEquals(List.of(new HapticEvent.WindowShown(0, 0, 0, 0),
+                new HapticEvent.Touch(1, true),
                 new HapticEvent.Stopped(StopCause.LISTENER_FAILED, Optional.of(THROWN))), heard);
         assertEquals(1, errors.lines().count(), errors);
         assertTrue(errors.startsWith("palpix: the listener palpix.haptics.ListenerGuardTest$$Lambda"),

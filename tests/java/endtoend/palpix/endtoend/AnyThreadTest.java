@@ -81,8 +81,10 @@ class AnyThreadTest {
                     + " the listener, on the device thread, which runs the session's end; start"
                     + " from another thread", refused, host.transcript());
             assertTrue(host.stdout().contains("closedInListener"), host.transcript());
-            assertEquals(List.of(new Report("window.display", "", 0), CLOSED), host.reports(),
-                    host.transcript());
+            List<Report> reports = host.reports();
+            assertEquals(2, reports.size(), host.transcript());
+            assertEquals("window.display", reports.get(0).command, host.transcript());
+            assertEquals(CLOSED, reports.get(1), host.transcript());
             assertEquals(List.of(), host.stderr(), host.transcript());
         }
     }

@@ -24,7 +24,7 @@ import palpix.hosttest.TestSettings;
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class DemoTest {
     /** Enter before the first frame would end the demo before "window.display". */
-    private static final String FIRST_FRAME = "report window.display  0";
+    private static final String FIRST_FRAME = "report window.display ";
     /**
      * 40 ms of the built-in path a frame: its 4 s stroke takes 100 frames, which even a loaded
      * machine draws within the run.
@@ -42,7 +42,7 @@ class DemoTest {
                 Arguments.of("ends on its timer", List.of(CHECK_JNI, "--console", "8"),
                         FAST_STROKES, false, 0,
                         List.of(FIRST_FRAME, "palpix-demo: sent change square 1",
-                                "report touch yes ", "report position ", "report touch no ",
+                                "report touch yes ", "palpix-demo: contact of ", "report touch no ",
                                 "palpix-demo: closing", CLOSED, ENDED),
                         List.of()),
                 Arguments.of("runs in the console without a display", List.of(CHECK_JNI, "3"),
@@ -76,7 +76,7 @@ class DemoTest {
         settings.put("PALPIX_JAVA", TestSettings.javaExecutable());
         try (ChildProcess demo = ChildProcess.run(command, settings)) {
             if (pressEnter) {
-                demo.awaitLine(FIRST_FRAME::equals, "the first frame");
+                demo.awaitLine(line -> line.startsWith(FIRST_FRAME), "the first frame");
                 demo.tell("");
             }
             demo.endInput();
@@ -92,6 +92,9 @@ class DemoTest {
             // process ended through the C library's exit: the demo's end no longer does.
             assertTrue(out.stream().noneMatch(line -> line.contains("handler modified")),
                     demo.transcript());
+            // Positions come every frame of a contact: the console sums each contact up instead.
+            assertTrue(out.stream().noneMatch(line -> line.startsWith("report position ")),
+                    "no line for each position" + demo.transcript());
             if (!args.contains(CHECK_JNI)) {
                 assertTrue(out.stream().noneMatch(line -> line.contains("WARNING")),
                         "a quiet run" + demo.transcript());

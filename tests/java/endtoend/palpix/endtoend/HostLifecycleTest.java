@@ -14,6 +14,7 @@ import org.junit.jupiter.api.Timeout;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
+import palpix.haptics.HapticDevice;
 import palpix.hosttest.ChildProcess;
 import palpix.hosttest.Report;
 import palpix.hosttest.TestSettings;
@@ -80,6 +81,35 @@ class HostLifecycleTest {
         }
     }
 
+    static Stream<Arguments> quietStarts() {
+        return Stream.of(
+                Arguments.of("a device", Map.of(), "started\ttrue"),
+                Arguments.of("no device", Map.of("PALPIX_SIM_DEVICE", "absent"), "started\tfalse"));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("quietStarts")
+    void palpixQuietSilencesTheStartUpLineAndNothingElse(String name,
+            Map<String, String> environment, String outcome) throws Exception {
+        List<String> launch = List.of("-D" + HapticDevice.QUIET_PROPERTY + "=true",
+                ChildProcess.CLASS_PATH_NATIVE_ACCESS, "-cp", TestSettings.hostClassPath(),
+                palpix.hosttest.HostShell.class.getName());
+        try (ChildProcess host = ChildProcess.hostShell(launch, environment)) {
+            host.tell("start", "300", "300");
+            host.awaitLine(outcome::equals, "the start's outcome");
+            host.tell("close");
+            host.awaitLine("closed"::equals, "the close");
+            host.endInput();
+            host.assertEndedWith(0);
+            List<String> lines = host.stdout();
+            assertTrue(lines.contains(outcome), host.transcript());
+            assertTrue(lines.stream().noneMatch(line -> line.startsWith("Haptic device")
+                    || line.startsWith("Failed to initialize")), host.transcript());
+            assertTrue(lines.stream().anyMatch(line -> line.startsWith("report\tstop")),
+                    host.transcript());
+        }
+    }
+
     @Test
     void noStartWhileAFailedStartsThreadIsStillInTheLibrary() throws Exception {
         try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_DEVICE", "absent"))) {
@@ -129,7 +159,9 @@ class HostLifecycleTest {
                     host.transcript());
             assertTrue(host.stderr().contains("Haptic device disposed"), host.transcript());
             List<Report> reports = host.reports();
-            assertEquals(new Report("window.display", "", 0), reports.get(0), host.transcript());
+            assertEquals("window.display", reports.get(0).command, host.transcript());
+            assertTrue(reports.get(0).args.matches("-?\\d+ -?\\d+ 400 300"),
+                    "the window's place and size: " + reports.get(0));
             assertEquals(1, reports.stream().filter(r -> r.command.equals("window.display"))
                     .count(), host.transcript());
             assertEquals(STOP, reports.get(reports.size() - 1), host.transcript());

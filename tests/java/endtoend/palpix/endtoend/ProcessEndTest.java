@@ -19,7 +19,10 @@ import java.util.concurrent.TimeUnit;
 import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.EnumSource;
 import palpix.hosttest.ChildProcess;
+import palpix.hosttest.HostShell;
 import palpix.hosttest.Report;
 import palpix.hosttest.TestSettings;
 import palpix.hosttest.Xdotool;
@@ -27,7 +30,8 @@ import palpix.hosttest.Xdotool;
 /**
  * How a host's process ends, whatever its window is doing: a dispose while the window is hidden,
  * System.exit from a host thread at any moment, no X server, a start that never gets an answer,
- * a journal and a recording into FIFOs that nobody reads.
+ * a journal and a recording into FIFOs that nobody reads; and every end but the window system's
+ * running the exit handlers and destructors of the host's other native libraries.
  * On a display of its own, so that the window tools see only these children's windows.
  */
 @Timeout(value = 180, unit = TimeUnit.SECONDS)
@@ -58,6 +62,23 @@ class ProcessEndTest {
     private static final int UNREAD_REPORTS = 500;
     private static final long REPORT_POLL_MS = 100;
     private static final int UNREAD_EXIT_STATUS = 42;
+    private static final int OTHER_LIBRARY_EXIT_STATUS = 17;
+
+    /** An end of a running session's process: the shell's steps, and its status. */
+    private enum ProcessEnd {
+        DISPOSE(ChildProcess.DISPOSED_STATUS, "dispose"),
+        SYSTEM_EXIT(OTHER_LIBRARY_EXIT_STATUS, "exitAfter", "0", "" + OTHER_LIBRARY_EXIT_STATUS),
+        /** The session closed, the shell's input ends and main returns. */
+        MAIN_RETURNS(0, "close");
+
+        final int status;
+        final String[] steps;
+
+        ProcessEnd(int status, String... steps) {
+            this.status = status;
+            this.steps = steps;
+        }
+    }
 
     @Test
     void aHiddenWindowSleepsKeepsItsCommandForTheNextFrameAndEndsOnDispose() throws Exception {
@@ -92,6 +113,30 @@ class ProcessEndTest {
                     .anyMatch(c -> Math.abs(c - SQUARE_COVERAGE) < COVERAGE_TOLERANCE),
                     "the square was drawn once shown");
         }
+    }
+
+    /** The other library is an agent of the child's VM, loaded before anything of palpix. */
+    @ParameterizedTest
+    @EnumSource(ProcessEnd.class)
+    void everyEndButTheWindowSystemsRunsAnotherLibrarysExitHandlers(ProcessEnd end)
+            throws Exception {
+        Path witness = TestSettings.workDir().resolve("exit-witness-" + end);
+        Files.deleteIfExists(witness);
+        List<String> launch = List.of("-agentpath:" + System.getProperty("palpix.test.exit.witness"),
+                ChildProcess.CLASS_PATH_NATIVE_ACCESS, "-cp", TestSettings.hostClassPath(),
+                HostShell.class.getName());
+        try (ChildProcess host = ChildProcess.hostShell(launch,
+                Map.of("PALPIX_EXIT_WITNESS", witness.toString()))) {
+            host.tell("start", "200", "200");
+            host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+            host.tell(end.steps);
+            host.endInput();
+            host.assertEndedWith(end.status);
+            host.assertNoJniCheckReport();
+        }
+        List<String> lines = Files.readAllLines(witness);
+        assertTrue(lines.contains("exit handler"), end + ": " + lines);
+        assertTrue(lines.contains("static destructor"), end + ": " + lines);
     }
 
     @Test

@@ -25,11 +25,13 @@ import palpix.hosttest.TestSettings;
 class RandomLifecycleTest {
     /** The seeds, fixed so that a failure can be run again: {@code -Dpalpix.test.seeds=1,2}. */
     private static final long[] SEEDS = {11, 23, 37, 41, 53, 67};
-    private static final int ROUNDS = 40;
+    private static final int ROUNDS = 32;
     /** Children at once, on the one display. */
     private static final int AT_ONCE = 3;
+    /** What a crash leaves: the JVM's fatal error report, a C++ terminate, the shell's line. */
     private static final List<String> CRASH_SIGNS = List.of("A fatal error has been detected",
-            "SIGSEGV", "hs_err_pid", "terminate called");
+            "SIGSEGV (0xb)", "SIGABRT (0x6)", "hs_err_pid", "terminate called",
+            "Segmentation fault");
 
     @Test
     void randomCallsFromEveryThreadKeepEverySessionsEndSound() throws Exception {

@@ -15,6 +15,7 @@ import java.util.Map;
 import java.util.Random;
 import java.util.TreeMap;
 import java.util.concurrent.TimeUnit;
+import java.util.function.Predicate;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.AfterAll;
@@ -86,7 +87,7 @@ class SessionTest {
             for (int cycle = 1; cycle <= CYCLES; cycle++) {
                 host.tell("start", "200", "200");
                 awaitNth(host, "started\ttrue", cycle, "start " + cycle);
-                awaitNthReport(host, new Report("touch", "yes", 1), cycle, "touch " + cycle);
+                awaitNthReport(host, new Report("touch", "yes", 1)::equals, cycle, "touch " + cycle);
                 host.tell("close");
                 awaitNth(host, "closed", cycle, "close " + cycle);
                 assertEquals(cycle, count(host, "report\tstop\tclosed\t0"), host.transcript());
@@ -206,7 +207,8 @@ class SessionTest {
             host.tell("closeOn", "touch");
             startAndAwaitWindow(host);
             host.awaitLine("closedInListener"::equals, "the close in the listener");
-            awaitNthReport(host, new Report("stop", "closed", 0), 4, "the listener's close");
+            awaitNthReport(host, new Report("stop", "closed", 0)::equals, 4,
+                    "the listener's close");
             host.tell("close"); // nothing left to end
             awaitNth(host, "closed", 5, "the last close");
             host.endInput();
@@ -347,7 +349,7 @@ class SessionTest {
     private static void startASecondSessionAndEnd(ChildProcess host) throws Exception {
         host.tell("start", "300", "300");
         awaitNth(host, "started\ttrue", 2, "the second start");
-        awaitNthReport(host, new Report("window.display", "", 0), 2, "the second window");
+        awaitNthReport(host, SessionTest::windowShown, 2, "the second window");
         host.tell("close");
         host.awaitLine("closed"::equals, "the close");
         host.endInput();
@@ -356,10 +358,10 @@ class SessionTest {
 
     /** Starts a session and waits for its first frame. */
     private static void startAndAwaitWindow(ChildProcess host) throws Exception {
-        Report window = new Report("window.display", "", 0);
-        long before = host.reports().stream().filter(window::equals).count();
+        long before = host.reports().stream().filter(SessionTest::windowShown).count();
         host.tell("start", "300", "300");
-        awaitNthReport(host, window, (int) before + 1, "the window of a new session");
+        awaitNthReport(host, SessionTest::windowShown, (int) before + 1,
+                "the window of a new session");
     }
 
     private static List<String> shellLaunch() {
@@ -379,10 +381,16 @@ class SessionTest {
         host.awaitLine(l -> l.equals(line) && count(host, line) >= n, what);
     }
 
-    private static void awaitNthReport(ChildProcess host, Report report, int n, String what)
-            throws InterruptedException {
-        host.awaitReport(r -> r.equals(report)
-                && host.reports().stream().filter(report::equals).count() >= n, what);
+    private static void awaitNthReport(ChildProcess host, Predicate<Report> report, int n,
+            String what) throws InterruptedException {
+        host.awaitReport(r -> report.test(r)
+                && host.reports().stream().filter(report).count() >= n, what);
+    }
+
+    /** A session's first frame, with the window's place. */
+    private static boolean windowShown(Report report) {
+        return report.command.equals("window.display") && report.id == 0
+                && report.args.matches("-?\\d+ -?\\d+ \\d+ \\d+");
     }
 
     private static long count(ChildProcess host, String line) {

@@ -42,7 +42,9 @@ class TypedApiTest {
             int shape = Journal.read(journal).shapeId();
             List<String> events = host.stdout().stream().filter(line -> line.startsWith("event "))
                     .collect(Collectors.toList());
-            assertEquals("event WindowShown[]", events.get(0), host.transcript());
+            assertTrue(events.get(0).matches(
+                    "event WindowShown\\[x=-?\\d+, y=-?\\d+, width=300, height=300\\]"),
+                    host.transcript());
             String touch = "event Touch[shapeId=" + shape + ", touching=true]";
             assertTrue(events.indexOf(touch) > 0, touch + host.transcript());
             List<Matcher> positions = events.stream().map(POSITION::matcher)

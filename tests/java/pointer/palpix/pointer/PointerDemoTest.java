@@ -23,7 +23,7 @@ import palpix.hosttest.Xdotool;
  */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class PointerDemoTest {
-    private static final String FIRST_FRAME = "report window.display  0";
+    private static final String FIRST_FRAME = "report window.display ";
     private static final String HEADER = "time_ms,stylus_x,stylus_y,stylus_z,proxy_x,proxy_y,"
             + "proxy_z,force_x,force_y,force_z,shape";
     private static final int ROW = 250; // [pixels] the middle of the demo's 500 x 500 window
@@ -45,7 +45,7 @@ class PointerDemoTest {
                 picture.toString());
         try (ChildProcess demo = ChildProcess.run(command,
                 Map.of("PALPIX_JAVA", TestSettings.javaExecutable()))) {
-            demo.awaitLine(FIRST_FRAME::equals, "the first frame");
+            demo.awaitLine(line -> line.startsWith(FIRST_FRAME), "the first frame");
             String window = Xdotool.run("search", "--sync", "--name", Xdotool.WINDOW_NAME).trim();
             Xdotool.moveTo(window, PRESS_COLUMN, ROW);
             Xdotool.run("mousedown", "1");

@@ -54,7 +54,7 @@ class PointerStylusTest {
         try (ChildProcess host = ChildProcess.hostShell(Map.of("PALPIX_SIM_STYLUS", "pointer"))) {
             host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
             host.awaitLine("started\ttrue"::equals, "start's outcome");
-            host.awaitReport(r -> r.is("window.display", ""), "the first frame");
+            host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
             String window = Xdotool.run("search", "--sync", "--name", Xdotool.WINDOW_NAME).trim();
 
             Xdotool.moveTo(window, PRESS_COLUMN, ROW);

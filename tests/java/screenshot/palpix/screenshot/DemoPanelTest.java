@@ -110,7 +110,7 @@ class DemoPanelTest {
         try (ChildProcess demo = ChildProcess.run(List.of(TestSettings.demoLauncher().toString(),
                 "--check-jni", "--console", "600"),
                 Map.of("PALPIX_JAVA", TestSettings.javaExecutable()))) {
-            demo.awaitLine("report window.display  0"::equals, "the first frame");
+            demo.awaitLine(line -> line.startsWith("report window.display "), "the first frame");
             // By the JVM's pid: an earlier test's demo may still be going away.
             XWindow window = XWindow.awaitOwnedBy(javaOf(demo), Xdotool.WINDOW_NAME);
             XWindow.run("wmctrl", "-i", "-c", window.id);

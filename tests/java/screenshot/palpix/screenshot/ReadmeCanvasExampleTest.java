@@ -32,6 +32,8 @@ class ReadmeCanvasExampleTest {
     private static final Pattern JAVA_BLOCK = Pattern.compile("```java\n(.*?)```", Pattern.DOTALL);
     private static final Pattern CLASS_NAME = Pattern.compile("public class (\\w+)");
     private static final String FRAME_TITLE = "Feel it";
+    private static final Pattern FIRST_FRAME =
+            Pattern.compile("WindowShown\\[x=\\d+, y=\\d+, width=400, height=400\\]");
 
     @Test
     void theExampleShowsTheWorkspaceInItsFrameAndEndsWithIt() throws Exception {
@@ -47,7 +49,8 @@ class ReadmeCanvasExampleTest {
         try (ChildProcess app = ChildProcess.hostShell(List.of(
                 ChildProcess.CLASS_PATH_NATIVE_ACCESS, "-cp",
                 classes + ":" + TestSettings.hostClassPath(), name.group(1)), Map.of())) {
-            app.awaitLine(line -> line.startsWith("WindowShown["), "the first frame");
+            // The canvas's place on the screen, and its size.
+            app.awaitLine(line -> FIRST_FRAME.matcher(line).matches(), "the first frame");
             app.awaitLine("Touch[shapeId=1, touching=true]"::equals, "a touch of the sphere");
             XWindow frame = XWindow.awaitOwnedBy(app.pid(), FRAME_TITLE);
             XWindow.run("wmctrl", "-i", "-c", frame.id);

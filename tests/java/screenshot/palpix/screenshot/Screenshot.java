@@ -54,6 +54,17 @@ final class Screenshot {
             hiddenTop = Math.max(0, -top);
         }
 
+        /** A rectangle of the screen, as a window that lies there would have it. */
+        Window(String id, int left, int top, int width, int height) {
+            this.id = id;
+            this.left = left;
+            this.top = top;
+            this.width = width;
+            this.height = height;
+            hiddenLeft = Math.max(0, -left);
+            hiddenTop = Math.max(0, -top);
+        }
+
         /** Whether the two windows share a pixel of the screen. */
         boolean overlaps(Window other) {
             return left < other.left + other.width && other.left < left + width
@@ -123,6 +134,27 @@ final class Screenshot {
         return take(new Window(Files.readString(info)), scratch);
     }
 
+    /**
+     * The first picture of the whole screen that shows what is wanted, taken again and again:
+     * a picture taken while the server is busy may come out unreadable.
+     */
+    static Screenshot awaitScreen(Path scratch, Predicate<Screenshot> wanted, String what)
+            throws IOException, InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(SETTLE_DEADLINE);
+        String last = "no picture";
+        do {
+            try {
+                Screenshot screen = screen(scratch);
+                if (wanted.test(screen)) return screen;
+                last = "not yet";
+            } catch (IOException unreadable) {
+                last = unreadable.getMessage();
+            }
+            Thread.sleep(RETRY_PAUSE);
+        } while (System.nanoTime() < deadline);
+        throw new AssertionError("the screen never showed " + what + ": " + last);
+    }
+
     static Screenshot take(Window window, Path scratch) throws IOException, InterruptedException {
         Path xwd = scratch.resolve("window.xwd");
         Path png = scratch.resolve("window.png");
@@ -130,6 +162,7 @@ final class Screenshot {
         check(run(log, "xwd", "-id", window.id, "-silent", "-out", xwd.toString()), "xwd", log);
         check(run(log, CONVERT, xwd.toString(), png.toString()), "convert", log);
         BufferedImage image = ImageIO.read(png.toFile());
+        if (image == null) throw new IOException(png + " holds no image ImageIO reads");
         if (image.getWidth() < window.width - window.hiddenLeft
                 || image.getHeight() < window.height - window.hiddenTop) {
             // A window still being laid out or resized since xwininfo looked.

@@ -21,7 +21,8 @@ import palpix.hosttest.Xdotool;
  * Under the tiling i3 (scripts/with-display --wm i3) the window gets the size the manager gives
  * it before its first frame, not the size asked for. Every frame from the first on draws the
  * sphere round and centred in that size, and it is felt where it is drawn; the manager knows the
- * window's class.
+ * window's class. A window the manager puts out of sight (the scratchpad, another workspace:
+ * WM_STATE Withdrawn, its frame unmapped) rests, and draws again when it is shown.
  */
 @Timeout(value = 120, unit = TimeUnit.SECONDS)
 class TilingWindowManagerTest {
@@ -29,6 +30,31 @@ class TilingWindowManagerTest {
     private static final int HEIGHT = 400;
     private static final double SPHERE_COVERAGE = Math.PI / 16;
     private static final double COVERAGE_TOLERANCE = 0.01;
+    private static final long LOOK = 1500; // [ms] how long a state is looked at
+    /** Frames a resting window may still draw in LOOK: the one under way as it was set aside. */
+    private static final int MOST_RESTING_FRAMES = 2;
+    /** Frames that show the window drawn on in LOOK; far below any frame rate here. */
+    private static final int FEWEST_DRAWN_FRAMES = 20;
+
+    /** A way i3 puts the window out of sight, and the way back. */
+    private static final class OutOfSight {
+        final String what;
+        final String away;
+        final String back;
+
+        OutOfSight(String what, String away, String back) {
+            this.what = what;
+            this.away = away;
+            this.back = back;
+        }
+    }
+
+    private static final OutOfSight[] OUT_OF_SIGHT = {
+        new OutOfSight("in the scratchpad", "move scratchpad", "scratchpad show"),
+        new OutOfSight("moved to another workspace", "move container to workspace 2",
+                "workspace 2"),
+        new OutOfSight("left behind on another workspace", "workspace 3", "workspace 2"),
+    };
 
     @Test
     void fromTheFirstFrameTheSphereFitsTheSizeTheManagerGave() throws Exception {
@@ -40,7 +66,7 @@ class TilingWindowManagerTest {
                 "PALPIX_SIM_CAPTURE", "viewport", "PALPIX_SIM_TRACE", journal.toString()))) {
             host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
             host.awaitLine("started\ttrue"::equals, "start's outcome");
-            host.awaitReport(r -> r.is("window.display", ""), "the first frame");
+            host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
             XWindow window = XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
             XWindow.Geometry tiled = window.geometry();
             assertFalse(tiled.width == WIDTH && tiled.height == HEIGHT,
@@ -68,5 +94,46 @@ class TilingWindowManagerTest {
             assertEquals(SPHERE_COVERAGE, felt.get(frame), COVERAGE_TOLERANCE,
                     "the surface of frame " + (frame + 1) + " is the whole sphere");
         }
+    }
+
+    @Test
+    void aWindowOutOfSightRestsAndDrawsAgainWhenShown() throws Exception {
+        assertEquals("i3", XWindow.windowManager(), "run under scripts/with-display --wm i3");
+        Path journal = TestSettings.workDir().resolve("tiling-out-of-sight.journal");
+        try (ChildProcess host =
+                        ChildProcess.hostShell(Map.of("PALPIX_SIM_TRACE", journal.toString()))) {
+            host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
+            host.awaitLine("started\ttrue"::equals, "start's outcome");
+            host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+            XWindow window = XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
+            for (OutOfSight way : OUT_OF_SIGHT) {
+                int shown = SurfaceJournal.framesIn(journal, LOOK);
+                assertTrue(shown >= FEWEST_DRAWN_FRAMES, way.what + ": before, " + shown
+                        + " frames in " + LOOK + " ms");
+                i3(window, way.away);
+                window.awaitGeometry(g -> !g.viewable, way.what + ": out of sight");
+                int resting = SurfaceJournal.framesIn(journal, LOOK);
+                System.out.println(way.what + ": " + resting + " frames in " + LOOK
+                        + " ms, shown " + shown + "; "
+                        + window.property("WM_STATE").replaceAll("\\s+", " "));
+                assertTrue(resting <= MOST_RESTING_FRAMES, way.what + ": " + resting
+                        + " frames in " + LOOK + " ms");
+                i3(window, way.back);
+                window.awaitGeometry(g -> g.viewable, way.what + ": shown again");
+                int again = SurfaceJournal.framesIn(journal, LOOK);
+                assertTrue(again >= FEWEST_DRAWN_FRAMES, way.what + ": shown again, " + again
+                        + " frames in " + LOOK + " ms");
+            }
+            host.tell("close");
+            host.awaitLine("closed"::equals, "the close");
+            host.endInput();
+            host.assertEndedWith(0);
+        }
+    }
+
+    /** An i3 command for the window (a "[id=...]" criterion first) or the desktop. */
+    private static void i3(XWindow window, String command) throws Exception {
+        String target = command.startsWith("workspace") ? "" : "[id=" + window.id + "] ";
+        XWindow.run("i3-msg", target + command);
     }
 }

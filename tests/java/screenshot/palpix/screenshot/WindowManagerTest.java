@@ -178,7 +178,7 @@ class WindowManagerTest {
                 XWindow.awaitNamed("xlogo")
                         .awaitGeometry(g -> g.viewable && g.width == SCREEN_WIDTH, "the cover");
                 Screenshot.Window hapticOnScreen = Screenshot.of(window, scratch).window;
-                Screenshot screen = awaitScreen(scratch, s -> !s.shows(hapticOnScreen,
+                Screenshot screen = Screenshot.awaitScreen(scratch, s -> !s.shows(hapticOnScreen,
                         DrawnShape.AMBER), "the haptic window covered");
                 assertFalse(screen.shows(hapticOnScreen, DrawnShape.AMBER));
 
@@ -225,18 +225,7 @@ class WindowManagerTest {
     private static XWindow start(ChildProcess host) throws Exception {
         host.tell("start", Integer.toString(WIDTH), Integer.toString(HEIGHT));
         host.awaitLine("started\ttrue"::equals, "start's outcome");
-        host.awaitReport(r -> r.is("window.display", ""), "the first frame");
+        host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
         return XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
-    }
-
-    private static Screenshot awaitScreen(Path scratch, Predicate<Screenshot> wanted, String what)
-            throws Exception {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(ChildProcess.DEADLINE);
-        do {
-            Screenshot screen = Screenshot.screen(scratch);
-            if (wanted.test(screen)) return screen;
-            Thread.sleep(100);
-        } while (System.nanoTime() < deadline);
-        throw new AssertionError("the screen never showed " + what);
     }
 }

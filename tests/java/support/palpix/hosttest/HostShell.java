@@ -45,6 +45,8 @@ import palpix.haptics.Shape;
  *   exitAfter MS STATUS    -> after MS ms, a thread of its own calls System.exit(STATUS)
  *   startThenExitAfter W H MS STATUS -> start W H, and from its return on exitAfter MS STATUS
  *   frame                  -> frame open, once a Swing window of the host's own is shown
+ *   property NAME VALUE    -> property NAME, once the system property is set
+ *   clearProperty NAME     -> property NAME, once the system property is cleared
  *   any refused call       -> refused VERB EXCEPTION MESSAGE
  * </pre>
  *
@@ -249,6 +251,14 @@ public final class HostShell {
             case "frame":
                 openFrame();
                 say("frame", "open");
+                break;
+            case "property":
+                System.setProperty(fields[1], fields[2]);
+                say("property", fields[1]);
+                break;
+            case "clearProperty":
+                System.clearProperty(fields[1]);
+                say("property", fields[1]);
                 break;
             default:
                 throw new IllegalArgumentException("no such verb");

@@ -25,6 +25,11 @@ public final class TestSettings {
         return required("palpix.test.host.classpath");
     }
 
+    /** The project's README, whose examples tests compile and run as printed. */
+    public static Path readme() {
+        return Paths.get(required("palpix.test.readme"));
+    }
+
     /** The demo's executable jar, beside the host jar. */
     public static String demoJar() {
         return required("palpix.test.demo.jar");
@@ -46,11 +51,6 @@ public final class TestSettings {
         } catch (IOException cannotMake) {
             throw new UncheckedIOException(cannotMake);
         }
-    }
-
-    /** The project's README, whose examples tests compile and run. */
-    public static Path readme() {
-        return Paths.get(required("palpix.test.readme"));
     }
 
     /** The java of the JVM running the tests. */

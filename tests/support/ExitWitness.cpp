@@ -1,6 +1,9 @@
-// A host's own native library, loaded into the VM beside palpix: like a library that flushes
-// a file as the process ends, it writes one line from an exit handler and one from a static
-// destructor, to the file that PALPIX_EXIT_WITNESS names as it loads.
+// A host's own native library, loaded into the VM beside palpix (System.load, or
+// -agentpath: for a JVM that a test starts): like a library that flushes a file as the
+// process ends, it writes one line from an exit handler and one from a static destructor, to
+// the file that PALPIX_EXIT_WITNESS names as it loads.
+#include <jni.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,3 +36,6 @@ __attribute__((constructor)) void load() {
 }
 
 } // namespace
+
+// Loaded as an agent, it needs nothing from the VM.
+extern "C" JNIEXPORT jint JNICALL Agent_OnLoad(JavaVM *, char *, void *) { return JNI_OK; }
