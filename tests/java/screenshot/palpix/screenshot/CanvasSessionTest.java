@@ -152,7 +152,7 @@ class CanvasSessionTest {
                     tellSize(host, "open", SIZES[cycle % SIZES.length]);
                     host.tell("start");
                     host.awaitLine(line -> line.startsWith("started\t"), what + ": started");
-                    host.awaitReportAfter(seen, r -> r.is("window.display", ""),
+                    host.awaitReportAfter(seen, r -> r.command.equals("window.display"),
                             what + ": the first frame");
                     Thread.sleep(random.nextInt((int) MOST_END_DELAY));
                     host.tell(end);
@@ -200,7 +200,12 @@ class CanvasSessionTest {
         tellSize(host, "open", size);
         host.tell("start");
         host.awaitLine("started\ttrue"::equals, "the start in the canvas");
-        host.awaitReport(r -> r.is("window.display", ""), "the first frame");
+        Report shown = host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+        // The canvas's place on the screen: X Y WIDTH HEIGHT.
+        String[] place = shown.args.split(" ");
+        assertEquals(4, place.length, "the first frame's place: " + shown.args);
+        assertEquals(List.of(Integer.toString(size[0]), Integer.toString(size[1])),
+                List.of(place[2], place[3]), "the first frame's size: " + shown.args);
         return XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
     }
 
