@@ -7,16 +7,20 @@
 // machine; the median batch counts. The servo thread runs as it would for a host.
 //
 // The capture reads only the region the stylus can reach before the next one, so each
-// size also shows the pixels read per frame beside the window's, and the most kept for
-// the shape from frame to frame, over haptic frames run back to back as a host runs them
-// (between the alternating batches the stylus moves on while no haptic frame runs: late
-// frames, which make the servo hold and the next region grow). Unless PALPIX_SIM_STYLUS or
+// size also shows, over haptic frames run back to back as a host runs them in a new
+// session, the pixels read per frame beside the window's, the most kept for the shape
+// from frame to frame, the most heap those frames took from the session's opening on
+// beside as many bare frames, and the share of the servo's steps that held: over the
+// steady frames, the alternating batches (between which the stylus moves on while no
+// haptic frame runs: late frames, which make the servo hold and the next region grow) and
+// the session's first frames. Unless PALPIX_SIM_STYLUS or
 // PALPIX_SIM_PATH says otherwise, the stylus strokes over the sphere pressed 1.5 mm in as a hand
 // does, right at the path's speed (the built-in stroke's 30 mm/s) and back at the pointer's press
 // speed (100 mm/s); `--built-in-path` takes the built-in stroke instead, which presses
 // through the sphere past its centre. Under PALPIX_SIM_STYLUS=pointer the bench moves the
 // pointer itself: across the sphere and back at 100 mm/s, pressing it in for a third of a
-// second, down to the sphere's top, and letting it up again, again and again. Needs a screen of
+// second, down to the sphere's top, and letting it up again, again and again, in the
+// device's own time. Needs a screen of
 // 3000 x 2000 or more:
 //   xvfb-run -a -s "-screen 0 3100x2100x24" build/bench/frame/palpix_frame_bench
 #include "HeapPeak.h"
@@ -70,15 +74,25 @@ Size current{0, 0}; // the window's, while a size is measured
 // The pointer's stroke: over x -0.45..0.45 of the view and back, pressed, let up.
 constexpr double kPointerSpeed = 100.0 / 60.0; // [view units/s]
 constexpr double kPressedFor = 0.33;           // [s] in at 100 mm/s: to the sphere's top
-constexpr double kLiftedFor = kPressedFor / 2; // [s] out at 200 mm/s: back to the front
+// [s] out at 200 mm/s: back to the front, and a while there, so that a button read once a
+// slow frame, which holds the press a frame longer, never sinks the stylus stroke by stroke.
+constexpr double kLiftedFor = kPressedFor;
 bool movePointer = false;
-const Clock::time_point benchStart = Clock::now();
+
+// [s] the device's own time: the stroke keeps its speeds and depth under the frame clock,
+// whose steps run faster or slower than the wall's time as the frames take.
+double deviceSeconds() {
+    constexpr double kStepsPerSecond = 1000.0;
+    simhaptics::ServoCounts counts;
+    simhaptics::servoCounts(&counts);
+    return static_cast<double>(counts.steps) / kStepsPerSecond;
+}
 
 // The pointer as the hand holds it now, in the window's pixels (the view is the largest
 // square centred in the window).
 void injectThePointer() {
-    const std::chrono::duration<double> since = Clock::now() - benchStart;
-    const double travel = std::fmod(since.count() * kPointerSpeed, 2 * (kTo - kFrom));
+    const double since = deviceSeconds();
+    const double travel = std::fmod(since * kPointerSpeed, 2 * (kTo - kFrom));
     const double x = travel < kTo - kFrom ? kFrom + travel : kTo - (travel - (kTo - kFrom));
     const int side = std::min(current.width, current.height);
     simhaptics::PointerState pointer;
@@ -86,7 +100,7 @@ void injectThePointer() {
     pointer.y = current.height / 2;
     pointer.windowWidth = current.width;
     pointer.windowHeight = current.height;
-    pointer.leftButton = std::fmod(since.count(), kPressedFor + kLiftedFor) < kPressedFor;
+    pointer.leftButton = std::fmod(since, kPressedFor + kLiftedFor) < kPressedFor;
     simhaptics::injectPointer(pointer);
 }
 
@@ -115,6 +129,7 @@ struct Kept {
     double mostBytes = 0;
     double peakBeyondBare = 0; // [bytes] of heap, a new session's first frame on
     double heldShare = 0;      // of the servo's steps, over frames run back to back
+    double heldFirst = 0;      // of the servo's steps, over a new session's first frames
     double heldInBatches = 0;  // of the servo's steps, over the alternating batches
 } kept;
 
@@ -188,10 +203,12 @@ void measureSteadyFrames() {
     const long long before = palpix::bench::heapInUse();
     palpix::bench::resetHeapPeak();
     palpix::bench::reopenScene();
-    const simhaptics::ServoCounts from = servoCountsNow();
+    const simhaptics::ServoCounts opened = servoCountsNow();
     for (int i = 0; i < kWarmUpFrames; ++i) library();
+    const simhaptics::ServoCounts warm = servoCountsNow();
     for (int i = 0; i < kSteadyFrames; ++i) libraryKept();
-    kept.heldShare = heldShare(from, servoCountsNow());
+    kept.heldShare = heldShare(warm, servoCountsNow());
+    kept.heldFirst = heldShare(opened, warm);
     const double libraryPeak = heapPeakSince(before);
     const long long bareBefore = palpix::bench::heapInUse();
     palpix::bench::resetHeapPeak();
@@ -288,8 +305,9 @@ int main(int argc, char **argv) {
                     kept.mostBytes / 1e6);
         std::printf("%-10s %-38s %11.3f\n", name, "  heap peak beyond bare, new session [MB]",
                     kept.peakBeyondBare / 1e6);
-        std::printf("%-10s %-38s %11.3f %12.3f\n", name, "  steps held [%]: back to back, batches",
-                    100 * kept.heldShare, 100 * kept.heldInBatches);
+        std::printf("%-10s %-38s %11.3f %12.3f %8.3f\n", name,
+                    "  steps held [%]: steady, batches, first", 100 * kept.heldShare,
+                    100 * kept.heldInBatches, 100 * kept.heldFirst);
         ratios[s] = times[0] / times[kLibrary];
         keptAt[s] = kept;
     }

@@ -12,6 +12,8 @@ namespace {
 // host may stall a little beyond. A later one makes the servo hold (ServoStep).
 constexpr double kLateFrames = 1.5;
 constexpr double kLateSlack = 10.0; // [ms]
+// [ms] a frame's length until one is timed: a first frame of a large window.
+constexpr double kUntimedFrame = 50.0;
 
 // `box` as the servo's clamp to the workspace leaves it: the mapping is a uniform
 // positive scale and an offset, so the clamp keeps each axis's order.
@@ -41,30 +43,27 @@ void CaptureRegion::frameEnded() {
 double CaptureRegion::ahead() const {
     if (frameSteps > 0) return frameSteps;
     const std::size_t timed = std::min(framesTimed, kFramesTimed);
+    if (timed == 0) return kLateFrames * kUntimedFrame + kLateSlack;
     std::array<double, kFramesTimed> lengths = frameLengths;
     std::nth_element(lengths.begin(), lengths.begin() + timed / 2, lengths.begin() + timed);
     return kLateFrames * lengths[timed / 2] + kLateSlack;
 }
 
-bool CaptureRegion::cover(const DeviceState &now, const WorkspaceMapping &mapping,
-                          ViewBox *box) const {
-    if (frameSteps == 0 && framesTimed == 0) return false;
+ViewBox CaptureRegion::cover(const DeviceState &now, const WorkspaceMapping &mapping) const {
     ViewBox stylus;
     double travel = 0;
-    if (!source->reach(now, ahead(), &stylus, &travel)) return false;
+    source->reach(now, ahead(), &stylus, &travel);
     stylus.include(now.stylus);
     // The clamp to the workspace only shortens the way.
     ViewBox covered = clampedToWorkspace(stylus, mapping);
-    // What a step's decision reads lies no further from the stylus than the proxy it
-    // starts from: a slide only comes nearer, and an entry lies on the way from the
-    // last proxy. That distance grows by at most the stylus's own way.
-    const double reach = distance(now.proxy, now.stylus) + travel;
+    // What a step's decision reads lies as far from the stylus as the source says the
+    // proxy's reach is, grown by the stylus's own way.
+    const double reach = source->proxyReach(now) + travel;
     covered.xMin -= reach;
     covered.xMax += reach;
     covered.yMin -= reach;
     covered.yMax += reach;
-    *box = covered;
-    return true;
+    return covered;
 }
 
 } // namespace simhaptics

@@ -1,12 +1,13 @@
-// What a shape's capture must cover at hlEndShape: the proxy, the stylus now, and
-// everywhere the stylus source says the stylus can be until the next frame's capture is
-// published, with slack for a late frame, and around all of it as far as a step's
-// contact decision can read: the stylus's distance from the proxy, grown by the way the
+// What a shape's capture must cover at hlEndShape: the stylus now, and everywhere the
+// stylus source says the stylus will be until the next frame's capture is published, with
+// slack for a late frame, and around all of it as far as a step's contact decision can
+// read: as far from the stylus as the source says the proxy reaches, grown by the way the
 // stylus can go. Client thread only.
 //
 // Under the frame clock the next capture is published before the steps after it run, so
 // the time ahead is one frame's steps exactly; under the real-time clock one and a half
-// times the recent frames' median length and a little more: a host whose frames pause longer (the
+// times the recent frames' median length and a little more, and until a frame is timed, as
+// long as a slow frame of a large window takes: a host whose frames pause longer (the
 // frame bench's alternating batches, a stall) makes the servo hold meanwhile.
 #pragma once
 
@@ -28,16 +29,15 @@ public:
 
     // At hlBeginFrame, the pointer sample handed to the servo, and the mapping then.
     void pointerSampled(const PointerSample &sample, const WorkspaceMapping &mapping) {
-        source->sampled(sample, mapping);
+        source->sampled(sample, mapping, Clock::now());
     }
 
     // At hlEndFrame, when a capture is published.
     void frameEnded();
 
     // The view box that a capture now must hold, given the device as the servo last left
-    // it; false where the source cannot tell or the frames' pace is not known yet: then
-    // the whole viewport.
-    bool cover(const DeviceState &now, const WorkspaceMapping &mapping, ViewBox *box) const;
+    // it.
+    ViewBox cover(const DeviceState &now, const WorkspaceMapping &mapping) const;
 
 private:
     double ahead() const; // [ms] how far ahead the next capture's publish is awaited

@@ -14,9 +14,8 @@ public:
     // `followed`: the path the servo's PathStylus follows, never changed once made.
     explicit PathReach(std::shared_ptr<const StylusPath> followed) : path(std::move(followed)) {}
 
-    bool reach(const DeviceState &now, double ahead, ViewBox *box, double *travel) const override {
+    void reach(const DeviceState &now, double ahead, ViewBox *box, double *travel) const override {
         *box = path->reach(now.time, now.time + ahead, travel);
-        return true;
     }
 
 private:

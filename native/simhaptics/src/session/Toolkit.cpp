@@ -113,7 +113,7 @@ bool Toolkit::startServo(const Settings &settings) {
     std::unique_ptr<StylusReach> reach;
     if (settings.stylus == Settings::Stylus::Pointer) {
         stylus = std::make_unique<PointerStylus>(*state.session.exchange);
-        reach = std::make_unique<PointerReach>(settings.frameClockSteps > 0);
+        reach = std::make_unique<PointerReach>();
     } else {
         StylusPath path = StylusPath::builtIn();
         std::string error;
@@ -151,25 +151,6 @@ bool Toolkit::startServo(const Settings &settings) {
     state.session.recording = std::move(recording);
     state.session.clock = std::move(clock);
     return true;
-}
-
-void Toolkit::drainRecording() {
-    if (state.session.recording) state.session.recording->drain();
-}
-
-// One line for each time the servo began to hold the contact, as the servo's state says.
-void Toolkit::journalHolds() {
-    Session &session = state.session;
-    const DeviceState device = session.exchange->device();
-    if (device.holds == session.holdsJournaled) return;
-    JournalLine line("hold");
-    line.count(static_cast<long long>(device.lastHold))
-        .word("ms: the stylus is outside the captured region; contact and proxy held until a "
-              "capture covers it");
-    const std::uint64_t more = device.holds - session.holdsJournaled - 1;
-    if (more > 0) line.word("(after").count(static_cast<long long>(more)).word("more)");
-    state.journal.write(line);
-    session.holdsJournaled = device.holds;
 }
 
 void Toolkit::fail(HDerror code, HHD device) {
@@ -245,110 +226,6 @@ void Toolkit::ortho(HLdouble left, HLdouble right, HLdouble bottom, HLdouble top
 void Toolkit::setMapping(const WorkspaceMapping &changed) {
     state.session.mapping = changed;
     state.session.exchange->publishMapping(state.session.mapping);
-}
-
-// --- frames and shapes ------------------------------------------------------------
-
-void Toolkit::beginFrame() {
-    state.session.surfaces.beginFrame();
-    // The pointer is read while the client's GL context is current, before the frame's
-    // steps run under the frame clock.
-    Session &session = state.session;
-    if (session.clock && session.pointerStylus) {
-        const PointerSample sample = session.pointer.sample();
-        session.exchange->publishPointer(sample);
-        if (session.region) session.region->pointerSampled(sample, session.mapping);
-    }
-    if (session.clock) session.clock->frame();
-    journalHolds();
-    drainRecording();
-}
-
-void Toolkit::endFrame() {
-    state.session.surfaces.publish(*state.session.exchange);
-    if (state.session.region) state.session.region->frameEnded();
-    drainRecording();
-}
-
-void Toolkit::beginShape(HLenum type, HLuint shape) {
-    state.session.depthShapeOpen = type == HL_SHAPE_DEPTH_BUFFER;
-    state.session.shapeId = shape;
-}
-
-void Toolkit::endShape() {
-    Session &session = state.session;
-    const bool depthShape = session.depthShapeOpen;
-    session.depthShapeOpen = false;
-    if (!depthShape) return;
-    SurfacePool &pool = session.surfaces;
-    ViewBox cover;
-    const bool regional = session.region && session.region->cover(session.exchange->device(),
-                                                                  session.mapping, &cover);
-    DepthSurface captured = session.capture.capture(session.shapeId, pool.previous(session.shapeId),
-                                                    pool.room(session.shapeId, *session.exchange),
-                                                    regional ? &cover : nullptr);
-    const Unrenderable &beyond = session.capture.lastUnrenderable();
-    const DepthSurface::Region &read = captured.region();
-    JournalLine line("surface");
-    line.count(session.shapeId);
-    if (beyond.found)
-        line.word("refused: a drawable of")
-            .count(beyond.width)
-            .word("x")
-            .count(beyond.height)
-            .word("pixels, larger than the GL renders:")
-            .count(beyond.mostWidth)
-            .word("x")
-            .count(beyond.mostHeight);
-    else
-        line.fixed(captured.coverage())
-            .fixed(captured.zMin())
-            .fixed(captured.zMax())
-            .count(read.column)
-            .count(read.row)
-            .count(read.columns)
-            .count(read.rows);
-    state.journal.write(line);
-    pool.keep(std::move(captured));
-}
-
-// --- events and device state ------------------------------------------------------
-
-void Toolkit::addEventCallback(HLenum event, HLuint object, HLenum thread, HLeventProc callback,
-                               void *userdata) {
-    state.session.callbacks.add(event, object, thread, callback, userdata);
-}
-
-void Toolkit::checkEvents() {
-    if (state.session.checking) return; // a callback's own check: its caller is delivering already
-    state.session.checking = true;
-    state.session.exchange->takeEvents(&state.session.delivering);
-    // By index, against the size as it stands: a callback may shut the simulation down,
-    // which empties `delivering` under this loop.
-    for (std::size_t i = 0; i < state.session.delivering.size(); ++i) {
-        const HapticEvent event = state.session.delivering[i];
-        state.journal.write(JournalLine("event").constant(event.type).object(event.object));
-        state.session.currentEvent = &event;
-        state.session.callbacks.deliver(event);
-    }
-    state.session.currentEvent = nullptr;
-    state.session.checking = false;
-}
-
-std::optional<Vec3> Toolkit::deviceValue(HLenum pname) const {
-    const Session &session = state.session;
-    const DeviceState device =
-        session.currentEvent != nullptr ? session.currentEvent->device : session.exchange->device();
-    switch (pname) {
-    case HL_DEVICE_POSITION:
-        return device.stylus;
-    case HL_PROXY_POSITION:
-        return device.proxy;
-    case HL_DEVICE_FORCE:
-        return device.force;
-    default:
-        return std::nullopt;
-    }
 }
 
 // --- the exit ---------------------------------------------------------------------

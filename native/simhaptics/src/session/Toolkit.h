@@ -1,8 +1,10 @@
 // The client side of the simulated device: what each toolkit call does. The calls'
 // public layer (hd.cpp, hl.cpp) checks their arguments and writes their journal lines;
 // what it hands on here is what the simulation does, and the lines that report its own
-// doings ("surface", "event"). The tests' variant of the library adds its controls
-// (simhaptics/Simulator.h), which reach the state here as ToolkitControls.
+// doings ("surface", "hold", "event"). The tests' variant of the library adds its controls
+// (simhaptics/Simulator.h), which reach the state here as ToolkitControls. Defined by
+// job: devices, contexts and the workspace in Toolkit.cpp, frames and shapes in
+// ToolkitFrames.cpp, events in ToolkitEvents.cpp.
 //
 // Threads: everything here belongs to the client thread (the toolkit's caller) except
 // `exchange`, which guards itself, and what `clock` runs on the servo thread.
