@@ -5,5 +5,8 @@
  * the application is run with {@code --enable-native-access=palpix.haptics}.
  */
 module palpix.haptics {
+    // HapticDevice.start(Canvas): the workspace inside an AWT canvas of the application's own.
+    requires transitive java.desktop;
+
     exports palpix.haptics;
 }

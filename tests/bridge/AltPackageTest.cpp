@@ -1,6 +1,6 @@
-// The library built for another host package: it exports that package's init and
-// nothing else, and binds to a host of that package. The main library is held to the
-// same single export.
+// The library built for another host package: it exports that package's init and its
+// canvas window's look-up and release, nothing else, and binds to a host of that package. The
+// main library is held to the same three exports.
 #include "JavaObjects.h"
 #include "JvmTestMain.h"
 
@@ -47,6 +47,8 @@ struct Library {
     const char *path;
     const char *init;
     const char *simulatorSettings;
+    const char *canvasWindow;
+    const char *canvasRelease;
 };
 
 void PrintTo(const Library &l, std::ostream *os) { *os << l.init; }
@@ -55,15 +57,18 @@ class Exports : public ::testing::TestWithParam<Library> {};
 
 TEST_P(Exports, OnlyThePackagesNativeMethods) {
     EXPECT_THAT(definedDynamicSymbols(GetParam().path),
-                ::testing::UnorderedElementsAre(GetParam().init, GetParam().simulatorSettings));
+                ::testing::UnorderedElementsAre(GetParam().init, GetParam().simulatorSettings,
+                                                GetParam().canvasWindow, GetParam().canvasRelease));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, Exports,
     ::testing::Values(Library{PALPIX_ALT_LIBRARY, "Java_org_example_rehab_1lab_HapticDevice_init",
-                              "Java_org_example_rehab_1lab_HapticDevice_useSimulatorSettings"},
-                      Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT,
-                              PALPIX_MAIN_SIMULATOR_SETTINGS}));
+                              "Java_org_example_rehab_1lab_HapticDevice_useSimulatorSettings",
+                              "Java_org_example_rehab_1lab_CanvasWindow_windowOf",
+                              "Java_org_example_rehab_1lab_CanvasWindow_release"},
+                      Library{PALPIX_MAIN_LIBRARY, PALPIX_MAIN_INIT, PALPIX_MAIN_SIMULATOR_SETTINGS,
+                              PALPIX_MAIN_CANVAS_WINDOW, PALPIX_MAIN_CANVAS_RELEASE}));
 
 // A host of the package, its native init resolved in the library built for it.
 jobject loadedHost(jobject host) {

@@ -16,6 +16,7 @@
 // (bridge/Process.h); where the two kinds of host differ, the bound HostPolicy says how.
 #include "bridge/Driver.h"
 
+#include "bridge/CanvasWindow.h"
 #include "bridge/DesktopWindow.h"
 #include "bridge/ExitHold.h"
 #include "bridge/JavaGateway.h"
@@ -125,6 +126,7 @@ void reportStartFailure(const Session &s, const char *refusal) {
 bool startHaptics(Session &s, int width, int height) {
     const char *refusal = windowRefusal(s, width, height);
     enterHostMonitor();
+    takeCanvasRequest(s.canvas);
     const bool started = refusal == nullptr && s.scene->initHaptics();
     if (!started) reportStartFailure(s, refusal);
     if (!readOptionalHostFlag(javaBindings.quietStartFieldID))
@@ -197,9 +199,11 @@ void lookForDispose(Session &s) {
     exitHostMonitor();
 }
 
-// Whether the session is to end; a failed call into Java ends it too.
+// Whether the session is to end; a failed call into Java ends it too, and so does the going of
+// the canvas the window is in, as the window's close would.
 bool sessionEnding(Session &s) {
     if (s.endCause == nullptr && javaCallFailed()) s.endCause = kStopListenerFailed;
+    if (s.endCause == nullptr && canvasGone(s.canvas)) s.endCause = kStopWindowClosed;
     return s.endCause != nullptr;
 }
 
@@ -238,7 +242,7 @@ void reshapeCallback(int width, int height, void *data) {
 // and whether the window still exists, then sleep a while.
 void idle(Session &s) {
     pausePoint();
-    const bool setAside = windowSetAside(s.desktop);
+    const bool setAside = windowSetAside(s.desktop) || canvasSetAside(s.canvas);
     if (!s.drawnSinceIdle && !setAside && s.windowDisplaySent && windowViewable(s.desktop))
         drawFrame(s);
     if (!s.drawnSinceIdle || setAside) {
@@ -282,6 +286,7 @@ void openWindow(Session &s, int width, int height) {
     watchWindowConnection();
     holdAfterFirst(glut.firstWindowOpened);
     introduceWindow(s.desktop);
+    if (inCanvas(s.canvas)) embedInCanvas(s.canvas);
     glutDisplayFuncUcall(displayCallback, &s);
     glutReshapeFuncUcall(reshapeCallback, &s);
     glutIdleFuncUcall(idleCallback, &s);
@@ -332,6 +337,7 @@ void endSession(Session &s) {
     settleEndWithHost();
     s.scene->releaseHaptics();
     forgetWindow(s.desktop);
+    forgetCanvas(s.canvas);
     destroyWindow(s);
     releaseScene(&s);
     pausePoint(); // an exit begun meanwhile holds the thread before the stop's call into Java

@@ -21,6 +21,7 @@ constexpr char kObjectClassName[] = "java/lang/Object";
 constexpr char kBooleanSignature[] = "Z";
 constexpr char kStringSignature[] = "Ljava/lang/String;";
 constexpr char kIntSignature[] = "I";
+constexpr char kLongSignature[] = "J";
 constexpr char kNotifySignature[] = "()V";
 constexpr char kAddMessageSignature[] = "(Ljava/lang/String;Ljava/lang/String;I)V";
 
@@ -144,6 +145,8 @@ void bindSessionFields(jclass hostType) {
         sessions ? optionalField(hostType, "quietStart", kBooleanSignature) : nullptr;
     b.windowSizeLimitFieldID =
         sessions ? optionalField(hostType, "windowSizeLimit", kIntSignature) : nullptr;
+    b.canvasWindowFieldID =
+        sessions ? optionalField(hostType, "canvasWindow", kLongSignature) : nullptr;
 }
 
 } // namespace

@@ -35,6 +35,7 @@ struct JavaBindings {
     jfieldID listenerFailedFieldID = nullptr;  // with closeRequested: the listener threw
     jfieldID quietStartFieldID = nullptr;      // no start-up line on standard output
     jfieldID windowSizeLimitFieldID = nullptr; // [px] written as a too large start fails
+    jfieldID canvasWindowFieldID = nullptr;    // the X window of a canvas to draw in, or 0
     // Which kind of host is bound: decided by binding, from closeRequested.
     HostKind hostKind = HostKind::Raw;
     // A call into Java failed since binding, and the session is to end.

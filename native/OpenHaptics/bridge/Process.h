@@ -2,6 +2,7 @@
 // the window system's handlers. Each part belongs to the file named beside it.
 #pragma once
 
+#include "bridge/CanvasWindow.h"
 #include "bridge/ProcessEnd.h"
 #include "bridge/WindowSystem.h"
 
@@ -24,6 +25,7 @@ struct Process {
     GlutStart glut;
     ExitRule exit;                  // ProcessEnd.cpp
     WindowSystemState windowSystem; // WindowSystem.cpp
+    CanvasErrors canvasErrors;      // CanvasWindow.cpp
 };
 
 // The one process object; defined in ProcessEnd.cpp.

@@ -3,6 +3,7 @@
 // user data. Device thread only.
 #pragma once
 
+#include "bridge/CanvasWindow.h"
 #include "bridge/DesktopWindow.h"
 #include "bridge/Message.h"
 #include "bridge/RenderableWindow.h"
@@ -22,6 +23,7 @@ struct Session {
     Display *displayCheck;        // the display's connection while the start looks at it
     WindowSizeLimit sizeLimit;    // [px] what the window system makes here
     DesktopWatch desktop;
+    CanvasWatch canvas;
 };
 
 static_assert(std::is_trivially_destructible_v<Session>,

@@ -1,5 +1,6 @@
 #include "bridge/WindowSystem.h"
 
+#include "bridge/CanvasWindow.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Process.h"
 #include "bridge/ProcessEnd.h"
@@ -81,6 +82,7 @@ bool windowConnectionLostAtExit() {
 int onXError(Display *display, XErrorEvent *error) {
     if (!onDeviceThread())
         return processEnding() ? 0 : passOn(state.previousErrorHandler.load(), display, error);
+    if (errorOfCanvasGoing(display, error->resourceid)) return 0;
     // The server destroys a killed client's windows once it has closed the client's
     // connection: an error about them on another connection of this thread (the desktop
     // watch) is that loss, met first.

@@ -1,17 +1,13 @@
 package palpix.demo;
 
 import java.awt.BorderLayout;
+import java.awt.Canvas;
+import java.awt.Color;
 import java.awt.Component;
+import java.awt.Dimension;
 import java.awt.FlowLayout;
 import java.awt.Font;
-import java.awt.GraphicsConfiguration;
-import java.awt.GraphicsDevice;
-import java.awt.GraphicsEnvironment;
 import java.awt.GridLayout;
-import java.awt.Insets;
-import java.awt.Point;
-import java.awt.Rectangle;
-import java.awt.Toolkit;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
 import java.util.Locale;
@@ -31,10 +27,12 @@ import palpix.haptics.Shape;
 import palpix.haptics.StopCause;
 
 /**
- * The demo's window beside the haptic one: buttons for the shape, a lamp lit while the stylus
- * touches it, the contact's x and y, a trace of recent positions over the shape's outline, and
- * Close, which ends the session and then offers Start again. The shape buttons fill the top row
- * and Close the bottom one. Closing the panel ends the demo. Swing thread only.
+ * The demo's one window: the workspace in a canvas, buttons for the shape, a lamp lit while the
+ * stylus touches it, the contact's x and y, a trace of recent positions over the shape's outline,
+ * and Close, which ends the session and then offers Start again. The shape buttons fill the top
+ * row and Close the bottom one; the workspace lies between them, with the lamp and the trace at
+ * its right. Resizing the window resizes the workspace. Closing the window ends the demo. Swing
+ * thread only.
  */
 final class ControlPanel extends JFrame {
     private static final long serialVersionUID = 1L;
@@ -67,10 +65,16 @@ final class ControlPanel extends JFrame {
     private final JLabel contact = new JLabel(NO_CONTACT);
     private final JLabel status = new JLabel("waiting for the first frame");
     private final TraceView trace = new TraceView();
+    /** Where the session draws; black, as the workspace clears it, until the first frame. */
+    private final Canvas workspace = new Canvas();
     /** Whether the session button now starts a session rather than closing one. */
     private boolean ended;
 
-    ControlPanel(Actions actions) {
+    /**
+     * @param workspaceWidth the workspace's first width [pixels]
+     * @param workspaceHeight its first height [pixels]
+     */
+    ControlPanel(Actions actions, int workspaceWidth, int workspaceHeight) {
         super(TITLE);
         this.actions = actions;
         setDefaultCloseOperation(WindowConstants.DO_NOTHING_ON_CLOSE);
@@ -111,20 +115,21 @@ final class ControlPanel extends JFrame {
         bottom.setBorder(BorderFactory.createEmptyBorder(PAD / 2, PAD, PAD, PAD));
         bottom.add(session);
 
+        workspace.setPreferredSize(new Dimension(workspaceWidth, workspaceHeight));
+        workspace.setBackground(Color.BLACK);
+        // The keys stay with the buttons.
+        workspace.setFocusable(false);
+
         getContentPane().add(top, BorderLayout.NORTH);
-        getContentPane().add(middle, BorderLayout.CENTER);
+        getContentPane().add(workspace, BorderLayout.CENTER);
+        getContentPane().add(middle, BorderLayout.EAST);
         getContentPane().add(bottom, BorderLayout.SOUTH);
         pack();
-        setResizable(false);
     }
 
-    /**
-     * Moves the panel beside the haptic window's frame, on the screen under its middle;
-     * {@code always} false: only when the two overlap (the user may have moved the panel).
-     */
-    void placeBeside(Rectangle haptic, boolean always) {
-        if (!always && !PanelPlacement.overlap(haptic, getBounds())) return;
-        setLocation(PanelPlacement.beside(haptic, getSize(), freeAreaOfScreenUnder(haptic)));
+    /** The canvas a session draws in; displayable once the window is packed. */
+    Canvas workspace() {
+        return workspace;
     }
 
     /** Shows what one event says. */
@@ -210,20 +215,5 @@ final class ControlPanel extends JFrame {
         for (AbstractButton button : new AbstractButton[] {sphere, square, session}) {
             button.setEnabled(enabled);
         }
-    }
-
-    /** The free area (without task bars) of the screen under the box's middle [pixels]. */
-    private static Rectangle freeAreaOfScreenUnder(Rectangle box) {
-        Point middle = new Point((int) box.getCenterX(), (int) box.getCenterY());
-        GraphicsConfiguration chosen = null;
-        for (GraphicsDevice screen :
-                GraphicsEnvironment.getLocalGraphicsEnvironment().getScreenDevices()) {
-            GraphicsConfiguration config = screen.getDefaultConfiguration();
-            if (chosen == null || config.getBounds().contains(middle)) chosen = config;
-        }
-        Rectangle area = chosen.getBounds();
-        Insets bars = Toolkit.getDefaultToolkit().getScreenInsets(chosen);
-        return new Rectangle(area.x + bars.left, area.y + bars.top,
-                area.width - bars.left - bars.right, area.height - bars.top - bars.bottom);
     }
 }

@@ -1,5 +1,6 @@
 package palpix.demo;
 
+import java.awt.Canvas;
 import java.util.Arrays;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
@@ -8,8 +9,9 @@ import palpix.haptics.Shape;
 import palpix.haptics.StopCause;
 
 /**
- * The workspace with the simulated device. By default a small Swing control panel opens beside
- * the haptic window; with {@code --console} every report is printed instead, for scripts. Either
+ * The workspace with the simulated device. By default one Swing window opens, the workspace in
+ * it beside its controls; with {@code --console} the workspace has a window of its own and the
+ * reports are printed instead, for scripts. Either
  * way the demo ends by closing its session and returning from {@code main}: the JVM then ends by
  * itself, status 0, its shutdown hooks run (the demo's own says "palpix-demo: ended"). A session
  * that ended in a failure makes the console demo exit with status 1.
@@ -41,9 +43,18 @@ public final class Demo {
         }
     }
 
-    /** Starts the device; ends the process when it does not start. */
+    /** Starts the device in a window of its own; ends the process when it does not start. */
     static void start(HapticDevice device) {
-        if (!device.start(WINDOW_WIDTH, WINDOW_HEIGHT)) {
+        endUnless(device.start(WINDOW_WIDTH, WINDOW_HEIGHT));
+    }
+
+    /** Starts the device in the canvas; ends the process when it does not start. */
+    static void startIn(HapticDevice device, Canvas workspace) {
+        endUnless(device.start(workspace));
+    }
+
+    private static void endUnless(boolean started) {
+        if (!started) {
             System.err.println("palpix-demo: the haptic device did not start");
             System.exit(FAILURE_STATUS);
         }

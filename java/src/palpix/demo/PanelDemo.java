@@ -1,9 +1,6 @@
 package palpix.demo;
 
 import java.awt.GraphicsEnvironment;
-import java.awt.Rectangle;
-import java.util.Optional;
-import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
@@ -16,7 +13,8 @@ import palpix.haptics.HapticEvent;
 import palpix.haptics.Shape;
 
 /**
- * The demo on the desktop: the control panel beside the haptic window. The device thread only
+ * The demo on the desktop: one window, the workspace in its canvas beside the controls. The
+ * device thread only
  * queues its events, the Swing thread takes them from the queue a few dozen times a second, and
  * whatever waits on the device (commands, close, start) runs on a thread of its own, one task
  * after another: neither the device thread nor the Swing thread ever waits on the other.
@@ -26,10 +24,8 @@ import palpix.haptics.Shape;
  */
 final class PanelDemo {
     private static final int DRAIN_PERIOD = 20; // [ms]
-    /** How long the first session may take to show its window before the panel opens anyway. */
+    /** How long the first session may take to show its first frame before the demo goes on. */
     private static final long FIRST_FRAME_DEADLINE = 10; // [s]
-    /** How long the X server may take to say where the haptic window is. */
-    private static final long FIND_DEADLINE = 2; // [s]
 
     private final ReportQueue reports = new ReportQueue();
     private final CountDownLatch firstFrame = new CountDownLatch(1);
@@ -43,7 +39,7 @@ final class PanelDemo {
     });
     /** The tasks thread's: the id of the last shape command. */
     private int lastId;
-    /** Set once on the Swing thread, before the panel shows; read there. */
+    /** Set once on the Swing thread, before the panel shows; read after that, on any thread. */
     private ControlPanel panel;
     /** The Swing thread's: hands the queued events to the panel. */
     private Timer drain;
@@ -60,10 +56,9 @@ final class PanelDemo {
     }
 
     private void runUntilQuit(long duration) throws Exception {
-        Demo.start(device);
+        SwingUtilities.invokeAndWait(this::open);
+        Demo.startIn(device, panel.workspace());
         firstFrame.await(FIRST_FRAME_DEADLINE, TimeUnit.SECONDS);
-        Optional<Rectangle> haptic = hapticFrame();
-        SwingUtilities.invokeAndWait(() -> open(haptic));
         System.out.println("palpix-demo: control panel open");
         Demo.awaitAtMost(quit, duration);
         runTask(this::closeSession).get();
@@ -74,8 +69,8 @@ final class PanelDemo {
         tasks.shutdown();
     }
 
-    /** On the Swing thread: the panel, beside the haptic window where that is known. */
-    private void open(Optional<Rectangle> haptic) {
+    /** On the Swing thread: the window, shown, its workspace ready for a session. */
+    private void open() {
         panel = new ControlPanel(new ControlPanel.Actions() {
             @Override
             public void change(Shape shape) {
@@ -96,22 +91,16 @@ final class PanelDemo {
             public void quit() {
                 PanelDemo.this.quit.countDown();
             }
-        });
-        haptic.ifPresent(frame -> panel.placeBeside(frame, true));
+        }, Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
         drain = new Timer(DRAIN_PERIOD, tick -> reports.drainTo(this::show));
         drain.start();
         panel.setVisible(true);
     }
 
-    /** On the device thread: queues the event; a new window is placed apart from the panel. */
+    /** On the device thread: queues the event. */
     private void heard(HapticEvent event) {
         reports.onEvent(event);
-        if (!(event instanceof HapticEvent.WindowShown)) return;
-        if (firstFrame.getCount() > 0) {
-            firstFrame.countDown(); // the panel opens beside it
-        } else {
-            runTask(this::keepPanelClear);
-        }
+        if (event instanceof HapticEvent.WindowShown) firstFrame.countDown();
     }
 
     /** On the Swing thread. */
@@ -122,12 +111,6 @@ final class PanelDemo {
             System.out.println(
                     "palpix-demo: session ended: " + (cause == null ? "unknown" : cause));
         }
-    }
-
-    /** On the tasks thread: a later session's window may open under the panel. */
-    private void keepPanelClear() {
-        hapticFrame().ifPresent(
-                frame -> SwingUtilities.invokeLater(() -> panel.placeBeside(frame, false)));
     }
 
     private void sendChange(Shape shape) throws InterruptedException {
@@ -154,7 +137,7 @@ final class PanelDemo {
     /** A start; one refused counts as failed, so that Start again stays offered. */
     private boolean startRefusedAsFailed() {
         try {
-            return device.start(Demo.WINDOW_WIDTH, Demo.WINDOW_HEIGHT);
+            return device.start(panel.workspace());
         } catch (IllegalStateException refused) {
             // The ended session's thread may still be on its way out.
             System.err.println("palpix-demo: " + refused.getMessage());
@@ -177,19 +160,5 @@ final class PanelDemo {
                 System.err.println("palpix-demo: " + refused);
             }
         });
-    }
-
-    /**
-     * The haptic window's frame, asked of the X server on a daemon thread and given up after
-     * a while: a server that takes the question and never answers must not hold the demo.
-     */
-    private static Optional<Rectangle> hapticFrame() {
-        String display = System.getenv("DISPLAY");
-        return CompletableFuture.supplyAsync(() -> HapticWindowFinder.frameOnDisplay(display),
-                task -> {
-                    Thread finder = new Thread(task, "palpix-demo-finder");
-                    finder.setDaemon(true);
-                    finder.start();
-                }).completeOnTimeout(Optional.empty(), FIND_DEADLINE, TimeUnit.SECONDS).join();
     }
 }

@@ -1,5 +1,6 @@
 package palpix.haptics;
 
+import java.awt.Canvas;
 import java.util.Objects;
 import java.util.Optional;
 import java.util.concurrent.Executor;
@@ -29,7 +30,8 @@ import palpix.haptics.Commands.Command;
  * names the listener, and the typed {@link HapticEvent.Stopped} carries it). The application goes
  * on each time. A closed {@code HapticDevice} can start again, as can any other: each start opens
  * a new session, with a new window and the device opened afresh. One session runs at a time in
- * a process.
+ * a process. {@link #start(java.awt.Canvas)} shows the workspace inside a canvas of the
+ * application's own window instead; its going ends the session as the window's close does.
  *
  * <p>Threads: any thread may call any method, and none waits without a deadline. The native
  * library runs on one thread of its own, the device thread ("palpix-device"), which serves every
@@ -128,6 +130,8 @@ public final class HapticDevice implements AutoCloseable {
     boolean quietStart;
     /** Written by the library when it refuses a window's size: the largest it makes [pixels]. */
     int windowSizeLimit;
+    /** Set here for a start in a canvas: the canvas's X window; 0 for a window of its own. */
+    long canvasWindow;
 
     /** Where this host is in its life; written under this object's monitor, read without it. */
     private volatile State state = State.NEW;
@@ -248,6 +252,47 @@ public final class HapticDevice implements AutoCloseable {
             return takeAnswer(width, height);
         } finally {
             if (interrupted) Thread.currentThread().interrupt();
+        }
+    }
+
+    /**
+     * Opens the haptic device and, when it opened, shows the workspace inside the canvas instead
+     * of in a window of its own: the same shape, centred and round in the canvas at any size,
+     * felt as it is drawn, with the same events ({@link HapticEvent.WindowShown} once the first
+     * frame is on the screen). Otherwise as {@link #start(int, int)}, with the same waits, answer
+     * and exceptions. The workspace has no window-manager decoration and no window of its own on
+     * the desktop; the pointer and the keys stay the canvas's and its window's.
+     *
+     * <p>The canvas rules the session: resized, the view follows; hidden, or its frame
+     * minimised, the session rests, as a hidden window's does; removed from its parent or its
+     * frame disposed, the session ends, and the listener hears "stop" with "window-closed". The
+     * application's own windows then decide when the JVM ends. Needs AWT on X11 (an X server or
+     * XWayland); the canvas's native window is read on the calling thread.
+     *
+     * @param canvas a displayable canvas: added to a window that is shown or packed
+     * @return true when the device started; false when it did not open
+     * @throws NullPointerException if {@code canvas} is null
+     * @throws IllegalStateException if the canvas is not displayable or AWT gives no native
+     *     window for it, and as {@link #start(int, int)}
+     * @throws UnsupportedOperationException if AWT does not run on X11 here (Wayland without
+     *     XWayland, another system): no top-level window is opened instead
+     * @throws UnsatisfiedLinkError as {@link #start(int, int)}
+     */
+    public boolean start(Canvas canvas) {
+        Objects.requireNonNull(canvas, "the canvas must not be null");
+        checkAnswered();
+        loadLibrary();
+        long window = CanvasWindow.of(canvas);
+        synchronized (this) {
+            canvasWindow = window;
+        }
+        try {
+            // The library reads the window as it binds, before it answers.
+            return start(Math.max(1, canvas.getWidth()), Math.max(1, canvas.getHeight()));
+        } finally {
+            synchronized (this) {
+                canvasWindow = 0;
+            }
         }
     }
 

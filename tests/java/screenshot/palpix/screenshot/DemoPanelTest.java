@@ -23,11 +23,11 @@ import palpix.hosttest.XWindow;
 import palpix.hosttest.Xdotool;
 
 /**
- * The demo's control panel on a desktop (an X server with a real window manager, which decides
- * where the haptic window goes), as a user works it: xdotool clicks its buttons, the journal
- * shows what the device was given, pixels show the panel's lamp and trace and that the panel
- * covers none of the sphere, and the window manager closes the panel; and the console demo,
- * whose haptic window the window manager closes.
+ * The demo's one window on a desktop (an X server with a real window manager), as a user works
+ * it: xdotool clicks its buttons, the journal shows what the device was given, pixels show the
+ * panel's lamp and trace and the whole sphere in the panel's workspace, wherever the user moved
+ * the panel, and the window manager closes the panel; and the console demo, whose haptic window
+ * the window manager closes.
  *
  * <p>The stylus presses again and again at a corner of the square, which lies outside the
  * sphere: nothing is touched until the square is chosen, and then most of the time.
@@ -50,8 +50,8 @@ class DemoPanelTest {
     private static final double COVERAGE_TOLERANCE = 0.01;
     // Where the buttons are: the shape buttons share the top row, Close fills the bottom.
     private static final int BUTTON_ROW = 18; // [pixels] from the panel's top or bottom edge
-    /** Where the panel is dragged between sessions: over the next window's likely place. */
-    private static final Point MIDDLE = new Point(400, 200);
+    /** Where the panel is dragged between sessions: off its first place, the screen's centre. */
+    private static final Point MIDDLE = new Point(250, 160);
     private static final int MOVE_TOLERANCE = 40; // [pixels] the manager's decorations
     private static final long DEADLINE = 60; // [s] a hang guard
     private static final long RETRY_PAUSE = 100; // [ms]
@@ -70,7 +70,7 @@ class DemoPanelTest {
         try (ChildProcess demo = ChildProcess.run(
                 List.of(TestSettings.demoLauncher().toString(), "--check-jni"), environment)) {
             demo.awaitLine(PANEL_OPEN::equals, "\"" + PANEL_OPEN + "\"");
-            Screenshot panel = assertSideBySide(scratch, "first");
+            Screenshot panel = assertWorkspaceInPanel(scratch, "first");
             assertEquals(0.0, panel.fractionOf(LAMP_LIT), "nothing touched on the sphere");
 
             click(panel.window, panel.window.width * 3 / 4, BUTTON_ROW);
@@ -87,7 +87,7 @@ class DemoPanelTest {
             click(panel.window, panel.window.width / 2, panel.window.height - BUTTON_ROW);
             demo.awaitLine(CLOSED::equals, "\"" + CLOSED + "\"");
             awaitNoHapticWindow(scratch);
-            // The user drags the panel to the middle, where the next window may open.
+            // The user drags the panel to the middle: the next session is drawn where it is.
             XWindow.run("wmctrl", "-r", PANEL, "-e", "0," + MIDDLE.x + "," + MIDDLE.y + ",-1,-1");
             Screenshot moved = Screenshot.await(PANEL, scratch,
                     shot -> Math.abs(shot.window.left - MIDDLE.x) < MOVE_TOLERANCE
@@ -95,7 +95,7 @@ class DemoPanelTest {
                     "the panel moved to the middle");
             click(moved.window, moved.window.width / 2, moved.window.height - BUTTON_ROW);
             demo.awaitLine(STARTED_AGAIN::equals, "\"" + STARTED_AGAIN + "\"");
-            assertSideBySide(scratch, "second");
+            assertWorkspaceInPanel(scratch, "second");
 
             // The window manager's close of the panel ends the demo: status 0, hooks run.
             XWindow.run("wmctrl", "-c", PANEL);
@@ -122,12 +122,12 @@ class DemoPanelTest {
     }
 
     /**
-     * The session's sphere and the panel both on the screen, the panel beside the haptic window
-     * wherever the window manager put it (a panel in the way moves aside): every amber pixel of
-     * the sphere shows on the screen.
+     * The session's sphere in the panel's workspace, a child of the panel's window wherever that
+     * is: every amber pixel of the sphere shows on the screen, and the panel's lamp beside it.
      * Returns the panel's picture.
      */
-    private static Screenshot assertSideBySide(Path scratch, String session) throws Exception {
+    private static Screenshot assertWorkspaceInPanel(Path scratch, String session)
+            throws Exception {
         Screenshot haptic = Screenshot.await(Xdotool.WINDOW_NAME, scratch,
                 shot -> shot.at(0, 0) == AMBER, "the amber sphere");
         Screenshot panel = Screenshot.await(PANEL, scratch,
@@ -141,9 +141,18 @@ class DemoPanelTest {
                 / ((long) haptic.window.width * haptic.window.height);
         assertEquals(SPHERE_COVERAGE, shown, COVERAGE_TOLERANCE,
                 "the sphere's share of the haptic window on the screen; " + where);
-        assertFalse(haptic.window.overlaps(panel.window), where);
+        assertTrue(inside(haptic.window, panel.window), "the workspace in the panel; " + where);
+        String clients = XWindow.run("xprop", "-root", "_NET_CLIENT_LIST");
+        assertFalse(clients.contains(haptic.window.id + ",") || clients.endsWith(haptic.window.id),
+                "the workspace a window of the desktop's own; " + where + ": " + clients);
         assertTrue(screen.shows(panel.window, LAMP_UNLIT), "the panel on the screen; " + where);
         return panel;
+    }
+
+    private static boolean inside(Screenshot.Window inner, Screenshot.Window outer) {
+        return inner.left >= outer.left && inner.top >= outer.top
+                && inner.left + inner.width <= outer.left + outer.width
+                && inner.top + inner.height <= outer.top + outer.height;
     }
 
     /** The JVM that the demo's launcher runs. */

@@ -12,6 +12,7 @@ import java.util.concurrent.TimeUnit;
 import java.util.function.Predicate;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+import java.util.stream.Collectors;
 
 /**
  * One client's top-level X window on the test's display, found by the process that owns it, and
@@ -69,7 +70,8 @@ public final class XWindow {
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(ChildProcess.DEADLINE);
         do {
             Result found = tool(command.toArray(new String[0]));
-            List<String> ids = found.lines();
+            // A window reparented while xdotool walks the tree is met twice.
+            List<String> ids = found.lines().stream().distinct().collect(Collectors.toList());
             if (found.status == 0 && ids.size() == 1) {
                 return new XWindow(String.format("0x%x", Long.parseLong(ids.get(0))));
             }

@@ -47,10 +47,12 @@ class XServerDeathTest {
 
     /** Where the host's own window comes from, and when. */
     private enum Host {
-        /** The demo: the device starts, then the control panel opens (AWT's handlers last). */
+        /** The demo: its window opens, then the device starts in the window's canvas. */
         DEMO_PANEL,
         /** A host shell that opens a JFrame before it starts the device (the library's last). */
         FRAME_FIRST,
+        /** A host shell that starts the device, then opens a JFrame (AWT's handlers last). */
+        FRAME_AFTER,
     }
 
     @Test
@@ -136,7 +138,7 @@ class XServerDeathTest {
         if (!child.stderr().contains(line)) {
             return what + ": 255 without \"" + line + "\"" + child.transcript();
         }
-        if (host == Host.FRAME_FIRST) {
+        if (host != Host.DEMO_PANEL) {
             List<Report> reports = child.reports();
             if (reports.isEmpty() || !reports.get(reports.size() - 1).command.equals("stop")) {
                 return what + ": 255 without \"stop\" last" + child.transcript();
@@ -172,10 +174,15 @@ class XServerDeathTest {
             child.awaitLine("palpix-demo: control panel open"::equals, "the panel");
             return;
         }
-        child.tell("frame");
-        child.awaitLine("frame\topen"::equals, "the host's frame");
+        if (host == Host.FRAME_FIRST) openFrame(child);
         child.tell("start", "300", "300");
         child.awaitReport(r -> r.command.equals("window.display"), "the first frame");
+        if (host == Host.FRAME_AFTER) openFrame(child);
+    }
+
+    private static void openFrame(ChildProcess child) throws Exception {
+        child.tell("frame");
+        child.awaitLine("frame\topen"::equals, "the host's frame");
     }
 
     /** A private Xvfb, which picks a free display number itself. */
