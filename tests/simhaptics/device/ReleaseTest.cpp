@@ -4,6 +4,7 @@
 // call says so and changes nothing.
 #include "DeviceTest.h"
 #include "TestWindow.h"
+#include "servo/ServoSchedule.h"
 
 #include <gmock/gmock.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace simhaptics::test {
 namespace {
@@ -34,6 +36,18 @@ std::size_t entriesIn(const char *folder) {
 }
 
 std::size_t threads() { return entriesIn("/proc/self/task"); }
+
+// The threads named as the servo thread: the renderer may start threads of its own at any
+// frame, so the servo's are told apart by name.
+std::size_t servoThreads() {
+    std::size_t count = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == kServoThreadName) ++count;
+    }
+    return count;
+}
 std::size_t openFiles() { return entriesIn("/proc/self/fd"); }
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
@@ -82,12 +96,13 @@ TEST_F(ReleaseTest, TwentySessionsInOneProcessLeaveNoThreadFileOrHeapBehind) {
     settings.pathFile = writeFile("strokes.path", quickStrokes());
     settings.traceFile = pathInTemp("journal");
     settings.recordFile = pathInTemp("record.csv");
-    const std::size_t threadsBefore = threads();
-    std::size_t filesBetween = 0, heapBetween = 0;
+    std::size_t threadsBetween = 0, filesBetween = 0, heapBetween = 0;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE("session " + std::to_string(cycle + 1));
+        const std::size_t threadsBeforeOpen = threads();
         ASSERT_TRUE(open(settings));
-        EXPECT_EQ(threads(), threadsBefore + 1) << "a servo thread of its own";
+        // Counted, not named: the servo thread names itself once it runs.
+        EXPECT_EQ(threads(), threadsBeforeOpen + 1) << "a servo thread of its own";
         delivered.clear();
         const auto start = std::chrono::steady_clock::now();
         while (!touchHeard() && std::chrono::steady_clock::now() - start < kTouchDeadline)
@@ -95,13 +110,17 @@ TEST_F(ReleaseTest, TwentySessionsInOneProcessLeaveNoThreadFileOrHeapBehind) {
         ASSERT_TRUE(touchHeard()) << "no touch within " << kTouchDeadline.count() << " s";
         ASSERT_TRUE(close());
 
-        EXPECT_EQ(threads(), threadsBefore) << "the servo thread is joined";
+        EXPECT_EQ(servoThreads(), 0U) << "the servo thread is joined";
         // The journal stays open from the first session on; the recording is closed.
         if (cycle == 0) filesBetween = openFiles();
         EXPECT_EQ(openFiles(), filesBetween);
         // From the second on: the first fills the renderer's and the C library's caches.
-        if (cycle == 1) heapBetween = heapInUse();
+        if (cycle == 1) {
+            threadsBetween = threads();
+            heapBetween = heapInUse();
+        }
         if (cycle > 1) {
+            EXPECT_EQ(threads(), threadsBetween) << "no thread left behind";
             EXPECT_LE(heapInUse(), heapBetween + kHeapSlack);
         }
     }
