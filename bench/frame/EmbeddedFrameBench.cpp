@@ -75,20 +75,6 @@ void putOnTop(const Size &size) {
     settle(frameOnTop);
 }
 
-double batchMilliseconds(void (*frame)()) {
-    glFinish();
-    const auto start = Clock::now();
-    for (int i = 0; i < kFramesPerBatch; ++i) frame();
-    glFinish();
-    const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-    return took.count() / kFramesPerBatch;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main() {
@@ -110,12 +96,12 @@ int main() {
         std::vector<double> onTop, inCanvas;
         for (int b = 0; b < kBatches; ++b) {
             putOnTop(size);
-            onTop.push_back(batchMilliseconds(frameOnTop));
+            onTop.push_back(palpix::bench::batchMilliseconds(frameOnTop, kFramesPerBatch));
             embed(size);
-            inCanvas.push_back(batchMilliseconds(frameInCanvas));
+            inCanvas.push_back(palpix::bench::batchMilliseconds(frameInCanvas, kFramesPerBatch));
         }
-        const double top = median(onTop);
-        const double embedded = median(inCanvas);
+        const double top = palpix::bench::median(onTop);
+        const double embedded = palpix::bench::median(inCanvas);
         const double ratio = top / embedded; // embedded frame rate / top-level frame rate
         metGoal = metGoal && ratio >= kGoal;
         std::printf("%4d x %-5d %16.3f %16.3f %8.3f\n", size.width, size.height, top, embedded,

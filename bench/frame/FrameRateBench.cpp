@@ -166,20 +166,6 @@ constexpr int kIntegerRead = 2;          // the floor of a whole capture
 constexpr int kOneRead = 3;              // the floor of any read within the frame
 constexpr int kLibrary = kWorkCount - 1; // the row the goal is about
 
-double batchMilliseconds(void (*frame)()) {
-    glFinish();
-    const auto start = Clock::now();
-    for (int i = 0; i < kFramesPerBatch; ++i) frame();
-    glFinish();
-    const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-    return took.count() / kFramesPerBatch;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 simhaptics::ServoCounts servoCountsNow() {
     simhaptics::ServoCounts counts;
     simhaptics::servoCounts(&counts);
@@ -226,13 +212,15 @@ std::vector<double> measure(const Size &size) {
     std::vector<std::vector<double>> batches(kWorkCount);
     for (int b = 0; b < kBatches; ++b)
         for (int w = 0; w < kWorkCount; ++w)
-            batches[w].push_back(batchMilliseconds(kWorks[w].frame));
+            batches[w].push_back(
+                palpix::bench::batchMilliseconds(kWorks[w].frame, kFramesPerBatch));
     const double heldInBatches = heldShare(batchesFrom, servoCountsNow());
     kept = Kept{};
     measureSteadyFrames();
     kept.heldInBatches = heldInBatches;
     std::vector<double> medians;
-    for (const std::vector<double> &times : batches) medians.push_back(median(times));
+    for (const std::vector<double> &times : batches)
+        medians.push_back(palpix::bench::median(times));
     return medians;
 }
 

@@ -4,6 +4,8 @@
 // that draws the same sphere in the same window. Client thread only.
 #pragma once
 
+#include <vector>
+
 namespace palpix::bench {
 
 // Opens the window at `size` pixels square and the scene's device and haptic context,
@@ -22,5 +24,10 @@ void resizeWindow(int width, int height);
 void libraryFrame(); // begin frame, draw the sphere as a depth-buffer shape, end, events, swap
 // Clear, draw the same sphere, then `beforeSwap` where given, and swap.
 void bareFrame(void (*beforeSwap)() = nullptr);
+
+// The mean time of `frames` frames run back to back [ms], the GL's work finished at both ends.
+double batchMilliseconds(void (*frame)(), int frames);
+
+double median(std::vector<double> values);
 
 } // namespace palpix::bench
