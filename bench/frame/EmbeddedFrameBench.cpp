@@ -15,15 +15,12 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 struct Size {
     int width, height; // [px] of the window

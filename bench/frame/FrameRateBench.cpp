@@ -31,7 +31,6 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +41,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 struct Size {
     int width, height; // [px] of the window
