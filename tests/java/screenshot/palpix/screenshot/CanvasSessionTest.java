@@ -336,9 +336,9 @@ class CanvasSessionTest {
     }
 
     private static void assertDrawing(Path journal, String what) throws Exception {
-        int frames = SurfaceJournal.framesIn(journal, LOOK);
-        assertTrue(frames >= FEWEST_DRAWN_FRAMES, what + ": " + frames + " frames in " + LOOK
-                + " ms");
+        int frames = SurfaceJournal.awaitFrames(journal, FEWEST_DRAWN_FRAMES);
+        assertTrue(frames >= FEWEST_DRAWN_FRAMES, what + ": " + frames + " frames in "
+                + SurfaceJournal.DRAW_DEADLINE + " ms");
     }
 
     private static boolean pause() throws InterruptedException {

@@ -107,9 +107,9 @@ class TilingWindowManagerTest {
             host.awaitReport(r -> r.command.equals("window.display"), "the first frame");
             XWindow window = XWindow.awaitOwnedBy(host.pid(), Xdotool.WINDOW_NAME);
             for (OutOfSight way : OUT_OF_SIGHT) {
-                int shown = SurfaceJournal.framesIn(journal, LOOK);
+                int shown = SurfaceJournal.awaitFrames(journal, FEWEST_DRAWN_FRAMES);
                 assertTrue(shown >= FEWEST_DRAWN_FRAMES, way.what + ": before, " + shown
-                        + " frames in " + LOOK + " ms");
+                        + " frames in " + SurfaceJournal.DRAW_DEADLINE + " ms");
                 i3(window, way.away);
                 window.awaitGeometry(g -> !g.viewable, way.what + ": out of sight");
                 int resting = SurfaceJournal.framesIn(journal, LOOK);
@@ -120,9 +120,9 @@ class TilingWindowManagerTest {
                         + " frames in " + LOOK + " ms");
                 i3(window, way.back);
                 window.awaitGeometry(g -> g.viewable, way.what + ": shown again");
-                int again = SurfaceJournal.framesIn(journal, LOOK);
+                int again = SurfaceJournal.awaitFrames(journal, FEWEST_DRAWN_FRAMES);
                 assertTrue(again >= FEWEST_DRAWN_FRAMES, way.what + ": shown again, " + again
-                        + " frames in " + LOOK + " ms");
+                        + " frames in " + SurfaceJournal.DRAW_DEADLINE + " ms");
             }
             host.tell("close");
             host.awaitLine("closed"::equals, "the close");

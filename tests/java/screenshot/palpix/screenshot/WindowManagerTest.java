@@ -139,7 +139,8 @@ class WindowManagerTest {
             XWindow window = start(host);
             int id = 0;
             for (SetAside way : SET_ASIDE) {
-                assertTrue(SurfaceJournal.framesIn(journal, LOOK) >= FEWEST_DRAWN_FRAMES, way.what + ": shown");
+                int shown = SurfaceJournal.awaitFrames(journal, FEWEST_DRAWN_FRAMES);
+                assertTrue(shown >= FEWEST_DRAWN_FRAMES, way.what + ": shown, " + shown);
                 way.away.on(window);
                 XWindow.Geometry at = window.awaitGeometry(
                         g -> g.viewable == way.staysMapped, way.what + "'s map state");
@@ -183,7 +184,8 @@ class WindowManagerTest {
                 assertFalse(screen.shows(hapticOnScreen, DrawnShape.AMBER));
 
                 int seen = host.reports().size();
-                assertTrue(SurfaceJournal.framesIn(journal, LOOK) >= FEWEST_DRAWN_FRAMES, "covered: frames");
+                int drawn = SurfaceJournal.awaitFrames(journal, FEWEST_DRAWN_FRAMES);
+                assertTrue(drawn >= FEWEST_DRAWN_FRAMES, "covered: " + drawn + " frames");
                 // The built-in stroke touches the shape every 4 s, and moves on it meanwhile.
                 host.awaitReportAfter(seen, r -> r.is("touch", "yes"), "a touch while covered");
                 host.awaitReportAfter(seen, r -> r.command.equals("position"),
