@@ -1,5 +1,6 @@
 #include "bridge/CanvasWindow.h"
 
+#include "bridge/ConsoleLine.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/LocalRef.h"
 #include "bridge/Process.h"
@@ -38,12 +39,6 @@ constexpr char kJawtEntry[] = "JAWT_GetAWT";
 constexpr char kRefusalClass[] = "java/lang/IllegalStateException";
 
 constexpr CanvasErrors &errors = process.canvasErrors;
-
-void printLine(const char *text) {
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
 
 void fitChild(CanvasWatch &w, int width, int height) {
     if (width == w.width && height == w.height) return;
@@ -219,7 +214,7 @@ void embedInCanvas(CanvasWatch &w) {
     errors.session = &w;
     w.connection = XOpenDisplay(DisplayString(w.glut));
     if (w.connection == nullptr) {
-        printLine("Could not open a second connection to the X display for the canvas");
+        printLine(stderr, "Could not open a second connection to the X display for the canvas");
         w.gone = true;
         return;
     }

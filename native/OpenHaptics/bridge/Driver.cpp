@@ -17,6 +17,7 @@
 #include "bridge/Driver.h"
 
 #include "bridge/CanvasWindow.h"
+#include "bridge/ConsoleLine.h"
 #include "bridge/DesktopWindow.h"
 #include "bridge/ExitHold.h"
 #include "bridge/JavaGateway.h"
@@ -66,12 +67,6 @@ using palpix::words::kStartNoDisplay;
 using palpix::words::kStartWindowTooLarge;
 
 Session &sessionOf(void *data) { return *static_cast<Session *>(data); }
-
-void printLine(std::FILE *stream, const char *text) {
-    std::fputs(text, stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
 
 // GLUT and GL install exit handlers of their own as they start (they tear the window and
 // the context down); the device thread's hold is installed again after each step that may,

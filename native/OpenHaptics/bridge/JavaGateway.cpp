@@ -1,5 +1,6 @@
 #include "bridge/JavaGateway.h"
 
+#include "bridge/ConsoleLine.h"
 #include "bridge/LocalRef.h"
 #include "bridge/ModifiedUtf8.h"
 #include "bridge/ProcessEnd.h"
@@ -39,14 +40,8 @@ constexpr char kWriteTextLine[] = "Could not write a text field of the host";
 constexpr jsize kMaxUnitsRead = std::max(kCommandSize, kArgsSize);
 constexpr int kMaxBytesPerUnit = 3; // [bytes] modified UTF-8 of one UTF-16 unit
 
-void printLine(const char *text) {
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
 [[noreturn]] void fail(const char *line) {
-    printLine(line);
+    printLine(stderr, line);
     std::exit(kFailureStatus);
 }
 
@@ -62,8 +57,8 @@ void failedCall() {
 // and the VM's description of the exception.
 bool failedOnException(const char *line) {
     if (!javaBindings.env->ExceptionCheck()) return false;
-    printLine(kExceptionLine);
-    printLine(line);
+    printLine(stderr, kExceptionLine);
+    printLine(stderr, line);
     failedCall();
     return true;
 }
@@ -112,7 +107,7 @@ void copyHostText(jstring text, char *field, int size) {
 jstring newJavaString(const char *text) {
     jstring string = javaBindings.env->NewStringUTF(text);
     if (string == nullptr) {
-        printLine(kNewStringLine);
+        printLine(stderr, kNewStringLine);
         failedCall();
     }
     return string;

@@ -1,6 +1,7 @@
 #include "bridge/WindowSystem.h"
 
 #include "bridge/CanvasWindow.h"
+#include "bridge/ConsoleLine.h"
 #include "bridge/JavaGateway.h"
 #include "bridge/Process.h"
 #include "bridge/ProcessEnd.h"
@@ -32,9 +33,7 @@ constexpr WindowSystemState &state = process.windowSystem;
     beginOwnEnd();
     if (state.failing) std::_Exit(kFailureStatus);
     state.failing = true;
-    std::fputs(line, stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    printLine(stderr, line);
     sendStop(kStopWindowSystemFailed);
     endWithoutExitHandlers(kFailureStatus);
 }
