@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace simhaptics::test {
 namespace {
@@ -45,6 +46,19 @@ std::size_t servoThreads() {
         std::ifstream comm(task.path() / "comm");
         std::string name;
         if (std::getline(comm, name) && name == kServoThreadName) ++count;
+    }
+    return count;
+}
+
+// A joined thread's task is reaped by the kernel a moment after the join returns, so it may
+// still be listed then: the servo threads once that moment has passed, at most kReapLimit.
+constexpr auto kReapLimit = std::chrono::seconds(1);
+std::size_t servoThreadsOnceReaped() {
+    const auto giveUp = std::chrono::steady_clock::now() + kReapLimit;
+    std::size_t count = servoThreads();
+    while (count > 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = servoThreads();
     }
     return count;
 }
@@ -110,7 +124,7 @@ TEST_F(ReleaseTest, TwentySessionsInOneProcessLeaveNoThreadFileOrHeapBehind) {
         ASSERT_TRUE(touchHeard()) << "no touch within " << kTouchDeadline.count() << " s";
         ASSERT_TRUE(close());
 
-        EXPECT_EQ(servoThreads(), 0U) << "the servo thread is joined";
+        EXPECT_EQ(servoThreadsOnceReaped(), 0U) << "the servo thread is joined";
         // The journal stays open from the first session on; the recording is closed.
         if (cycle == 0) filesBetween = openFiles();
         EXPECT_EQ(openFiles(), filesBetween);
